@@ -1,0 +1,9 @@
+# Every target links earth_warnings PRIVATE, so the whole project is held to
+# the same warnings and none of them leaks into a consumer's flags.
+add_library(earth_warnings INTERFACE)
+target_compile_options(earth_warnings INTERFACE
+  -Wall          # the common mistakes
+  -Wextra        # unused parameters, signed/unsigned comparisons and more
+  -Wpedantic     # stay within standard C++17, no compiler extensions
+  -Wshadow       # a local that hides a field or an outer variable
+  $<$<BOOL:${EARTH_WARNINGS_AS_ERRORS}>:-Werror>)

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// One open file: the C stream and a heap copy of the path, which names the
+// file in error lines.
+struct FileHandle {
+    FILE* stream;
+    char* path;
+};
+
+// Checked binary file stream. Every operation either does all that was asked
+// or prints "<path> : <message>" on standard output and exits with status 1.
+// Scalars are transferred little-endian, least significant byte first.
+class CFile {
+public:
+    // Opens path with a C stream mode ("rb", "wb").
+    FileHandle* Open(const char* path, const char* mode);
+    // Closes the stream and releases the handle.
+    void Close(FileHandle* handle);
+    // Repositions the stream (origin SEEK_SET, SEEK_CUR or SEEK_END).
+    void Seek(FileHandle* handle, long offset, int origin);
+    // Current position in bytes from the start of the file.
+    long Tell(FileHandle* handle);
+    // Reads exactly size bytes into buffer.
+    void Read(FileHandle* handle, void* buffer, int size);
+    // Hands exactly size bytes to the stream.
+    void Write(FileHandle* handle, const void* data, int size);
+
+    uint8_t ReadU8(FileHandle* handle);
+    int8_t ReadS8(FileHandle* handle);
+    uint16_t ReadU16(FileHandle* handle);
+    int16_t ReadS16(FileHandle* handle);
+    uint32_t ReadU32(FileHandle* handle);
+    int32_t ReadS32(FileHandle* handle);
+    uint64_t ReadU64(FileHandle* handle);
+    int64_t ReadS64(FileHandle* handle);
+    float ReadFloat(FileHandle* handle);
+    double ReadDouble(FileHandle* handle);
+
+    void WriteU8(FileHandle* handle, uint8_t value);
+    void WriteS8(FileHandle* handle, int8_t value);
+    void WriteU16(FileHandle* handle, uint16_t value);
+    void WriteS16(FileHandle* handle, int16_t value);
+    void WriteU32(FileHandle* handle, uint32_t value);
+    void WriteS32(FileHandle* handle, int32_t value);
+    void WriteU64(FileHandle* handle, uint64_t value);
+    void WriteS64(FileHandle* handle, int64_t value);
+    void WriteFloat(FileHandle* handle, float value);
+    void WriteDouble(FileHandle* handle, double value);
+
+private:
+    // Prints "<path> : <message>" and exits with status 1.
+    [[noreturn]] void Fail(const char* message, const char* path);
+    // Prints the same line for the handle's path, closes the handle, exits 1.
+    [[noreturn]] void FailAndClose(const char* message, FileHandle* handle);
+};
+
+// The program's one file service.
+extern CFile File;

@@ -1,0 +1,36 @@
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "files/CTGA.h"
+#include "globe/Globe.h"
+#include "sdl/CInput.h"
+#include "sdl/CScreen.h"
+
+// Shows the world map "earth.tga" as a turning, shaded globe until the window
+// is closed.
+int main(int, char*[]) {
+    int W = 0;
+    int N = 0;
+    CColor* texture = TGA.Load("earth.tga", W, N);
+    CheckGlobeTexture("earth.tga", W, N);
+
+    Screen.Init("Earth", N, N);
+    Screen.CreateFrameBuffer();
+    Screen.Clear(CColor(0, 0, 0, 255));
+    GlobeMap map = BuildGlobeMap(N, W);
+    int rotationOffset = 0;
+
+    while (!Input.QuitRequested()) {
+        ComposeGlobeFrame(texture, W, map, N, rotationOffset, Screen.pixels, Screen.width);
+        rotationOffset = AdvanceGlobeRotation(rotationOffset, W);
+        Screen.Present();
+        Input.Poll();
+        Input.Delay(16);
+    }
+
+    Screen.Close();
+    delete[] texture;
+    free(map);
+    return 0;
+}

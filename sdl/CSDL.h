@@ -1,0 +1,33 @@
+#pragma once
+
+#include <SDL.h>
+
+// The one gate to SDL. Each operation calls the SDL function of the same name
+// with the caller's arguments unchanged; a failing call prints
+// "Error in CSDL::<name> : <SDL's error>" on standard output and exits with
+// status 1, so a returned handle is never null.
+class CSDL {
+public:
+    void Init(Uint32 flags);
+    SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
+    void DestroyWindow(SDL_Window* window);
+    SDL_Renderer* CreateRenderer(SDL_Window* window, int index, Uint32 flags);
+    void DestroyRenderer(SDL_Renderer* renderer);
+    void Quit();
+    void Delay(Uint32 ms);
+    int PollEvent(SDL_Event* event);
+    void SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
+    void RenderClear(SDL_Renderer* renderer);
+    void RenderPresent(SDL_Renderer* renderer);
+    SDL_Texture* CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h);
+    void UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
+    void DestroyTexture(SDL_Texture* texture);
+    void RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect, const SDL_Rect* dstrect);
+
+private:
+    // Prints "Error in <tag> : <SDL_GetError()>" and exits with status 1.
+    [[noreturn]] void Fail(const char* tag);
+};
+
+// The program's one SDL gate.
+extern CSDL SDL;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <SDL.h>
+
+#include "sdl/CColor.h"
+
+// The one window, its renderer, a frame texture and a software pixel buffer of
+// the same size. Users draw straight into pixels; Present shows it.
+class CScreen {
+public:
+    int width;
+    int height;
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+    CColor* pixels;  // width x height, row-major; null until CreateFrameBuffer
+
+    CScreen() : pixels(nullptr) {}
+
+    // Starts SDL and opens a shown, fixed-size window with an accelerated renderer.
+    void Init(const char* title, int w, int h);
+    // Creates the ARGB8888 frame texture and the zeroed pixel buffer.
+    void CreateFrameBuffer();
+    // Fills the pixel buffer with color or, without one, clears the renderer's target.
+    void Clear(CColor color);
+    // Uploads the pixel buffer (if any), copies it to the window and presents.
+    void Present();
+    // Releases the buffer, texture, renderer and window, then quits SDL.
+    void Close();
+
+    // Outline of the rectangle with corners (x1, y1) and (x2, y2), both included.
+    void DrawRect(int x1, int y1, int x2, int y2, CColor color);
+    // Pixels with x1 <= x < x2 and y1 <= y < y2.
+    void FillRect(int x1, int y1, int x2, int y2, CColor color);
+    // Line from (x1, y1) to (x2, y2), both endpoints included.
+    void DrawLine(int x1, int y1, int x2, int y2, CColor color);
+    // Midpoint circle outline around (cx, cy).
+    void DrawCircle(int cx, int cy, int radius, CColor color);
+    // Disc around (cx, cy): each row spans the outline's extent on it.
+    void FillCircle(int cx, int cy, int radius, CColor color);
+};
+
+// The program's one screen.
+extern CScreen Screen;
