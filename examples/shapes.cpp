@@ -1,0 +1,22 @@
+// Shapes: an animated scene drawn with the screen's primitives, shown in a
+// window until the window is closed.
+#include "examples/ShapesScene.h"
+#include "sdl/CInput.h"
+#include "sdl/CScreen.h"
+
+int main(int, char*[]) {
+    Screen.Init("Shapes", 480, 360);
+    Screen.CreateFrameBuffer();
+
+    int frame = 0;
+    while (!Input.QuitRequested()) {
+        DrawShapesScene(Screen, frame);
+        Screen.Present();
+        Input.Poll();
+        Input.Delay(16);
+        frame = (frame + 1) % kShapesScenePeriod;
+    }
+
+    Screen.Close();
+    return 0;
+}

@@ -1,0 +1,153 @@
+// CSDL against real SDL: each checked call, failing for a real reason, ends
+// the process with status 1 and the one line naming it and SDL's own text.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "sdl/CSDL.h"
+
+namespace {
+
+// A pattern that matches exactly this line and nothing else.
+std::string ExactLine(const std::string& line) {
+    std::string pattern = "^";
+    for (char c : line) {
+        if (std::strchr(".[]{}()\\*+?^$|", c)) pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "\n$";
+}
+
+constexpr Uint32 kTimerAndVideo = 0x21;
+
+SDL_Window* Window(int width) {
+    return SDL.CreateWindow("CSDL test", 0, 0, width, 8, 4);
+}
+
+// A window and renderer through CSDL, for the calls that need them.
+SDL_Renderer* OpenRenderer() {
+    SDL.Init(kTimerAndVideo);
+    return SDL.CreateRenderer(Window(8), -1, 2);
+}
+
+struct RealFailure {
+    const char* name;
+    const char* tag;
+    const char* videoDriver;
+    void (*straightToSDL)();  // the same failure without CSDL, to learn SDL's own text
+    void (*throughCSDL)();
+};
+
+void PrintTo(const RealFailure& failure, std::ostream* os) {
+    *os << failure.name;
+}
+
+class CSDLFailure : public ::testing::TestWithParam<RealFailure> {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        if (const char* driver = getenv("SDL_VIDEODRIVER")) savedDriver = driver;
+    }
+    void TearDown() override {
+        if (savedDriver) setenv("SDL_VIDEODRIVER", savedDriver->c_str(), 1);
+        else unsetenv("SDL_VIDEODRIVER");
+    }
+
+    std::optional<std::string> savedDriver;
+};
+
+TEST_P(CSDLFailure, PrintsTheTagAndSDLsTextAndExitsWithStatus1) {
+    const RealFailure& failure = GetParam();
+    setenv("SDL_VIDEODRIVER", failure.videoDriver, 1);
+    failure.straightToSDL();
+    std::string error = SDL_GetError();
+    SDL_Quit();
+    ASSERT_NE(error, "") << "the failure leaves a text behind";
+    std::string line = std::string("Error in ") + failure.tag + " : " + error;
+
+    EXPECT_EXIT(
+        {
+            // What main printed so far stays on the old standard output.
+            fflush(stdout);
+            dup2(2, 1);
+            failure.throughCSDL();
+        },
+        ::testing::ExitedWithCode(1), ExactLine(line));
+}
+
+const Uint32 kArgb8888 = 0x16362004;
+const Uint32 kPixels[4] = {};
+
+INSTANTIATE_TEST_SUITE_P(
+    RealConditions, CSDLFailure,
+    ::testing::Values(
+        RealFailure{"InitWithAnUnknownVideoDriver", "CSDL::Init", "nonexistent",
+                    [] { SDL_Init(kTimerAndVideo); }, [] { SDL.Init(kTimerAndVideo); }},
+        RealFailure{"CreateWindowTooWide", "CSDL::CreateWindow", "offscreen",
+                    [] {
+                        SDL.Init(kTimerAndVideo);
+                        SDL_CreateWindow("CSDL test", 0, 0, 100000, 8, 4);
+                    },
+                    [] {
+                        SDL.Init(kTimerAndVideo);
+                        Window(100000);
+                    }},
+        RealFailure{"CreateRendererWithoutAcceleration", "CSDL::CreateRenderer", "dummy",
+                    [] {
+                        SDL.Init(kTimerAndVideo);
+                        SDL_CreateRenderer(Window(8), -1, 2);
+                    },
+                    [] {
+                        SDL.Init(kTimerAndVideo);
+                        SDL.CreateRenderer(Window(8), -1, 2);
+                    }},
+        RealFailure{"CreateTextureTallerThanTheRendererAllows", "CSDL::CreateTexture", "offscreen",
+                    [] { SDL_CreateTexture(OpenRenderer(), kArgb8888, 0, 8, 100000); },
+                    [] { SDL.CreateTexture(OpenRenderer(), kArgb8888, 0, 8, 100000); }},
+        RealFailure{"SetRenderDrawColorWithoutARenderer", "CSDL::SetRenderDrawColor", "offscreen",
+                    [] { SDL_SetRenderDrawColor(nullptr, 1, 2, 3, 4); },
+                    [] { SDL.SetRenderDrawColor(nullptr, 1, 2, 3, 4); }},
+        RealFailure{"RenderClearWithoutARenderer", "CSDL::RenderClear", "offscreen",
+                    [] { SDL_RenderClear(nullptr); }, [] { SDL.RenderClear(nullptr); }},
+        RealFailure{"UpdateTextureWithoutATexture", "CSDL::UpdateTexture", "offscreen",
+                    [] { SDL_UpdateTexture(nullptr, nullptr, kPixels, 8); },
+                    [] { SDL.UpdateTexture(nullptr, nullptr, kPixels, 8); }},
+        RealFailure{"RenderCopyWithoutATexture", "CSDL::RenderCopy", "offscreen",
+                    [] { SDL_RenderCopy(OpenRenderer(), nullptr, nullptr, nullptr); },
+                    [] { SDL.RenderCopy(OpenRenderer(), nullptr, nullptr, nullptr); }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(CSDL, SetRenderDrawColorPassesOnlyTheLow8BitsOfEachComponent) {
+    static_assert(std::is_same_v<decltype(&CSDL::SetRenderDrawColor),
+                                 void (CSDL::*)(SDL_Renderer*, Uint8, Uint8, Uint8, Uint8)>,
+                  "each component is an 8-bit parameter");
+    SDL_Renderer* renderer = OpenRenderer();
+    int red = 0x133, green = 0x2FF, blue = 0x400, alpha = 0x1AB;
+    SDL.SetRenderDrawColor(renderer, red, green, blue, alpha);
+    Uint8 r, g, b, a;
+    ASSERT_EQ(SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a), 0);
+    EXPECT_EQ(r, 0x33);
+    EXPECT_EQ(g, 0xFF);
+    EXPECT_EQ(b, 0x00);
+    EXPECT_EQ(a, 0xAB);
+    SDL_Quit();
+}
+
+TEST(CSDL, PollEventOnAnEmptyQueueReturns0AndPrintsNothing) {
+    SDL.Init(kTimerAndVideo);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event event;
+    ::testing::internal::CaptureStdout();
+    int taken = SDL.PollEvent(&event);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(taken, 0);
+    SDL_Quit();
+}
+
+}  // namespace

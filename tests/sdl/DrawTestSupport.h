@@ -1,0 +1,96 @@
+#pragma once
+
+// A guarded pixel buffer for the drawing tests, and the shapes they draw.
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "sdl/CScreen.h"
+
+using Point = std::pair<int64_t, int64_t>;
+using Points = std::set<Point>;
+
+constexpr uint32_t kBackground = 0x11223344;
+constexpr uint32_t kInk = 0xFFAA5500;
+constexpr uint32_t kGuard = 0xDEADBEEF;
+
+// A width x height screen buffer inside a larger allocation: the guard words
+// on both sides show any store that leaves the buffer.
+class GuardedBuffer {
+public:
+    GuardedBuffer(int width, int height)
+        : memory(2 * kGuardWords + static_cast<size_t>(width) * height, CColor(kGuard)) {
+        screen.width = width;
+        screen.height = height;
+        screen.pixels = memory.data() + kGuardWords;
+        for (int64_t i = 0; i < int64_t(width) * height; ++i) screen.pixels[i] = CColor(kBackground);
+    }
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+
+    bool GuardsIntact() const {
+        for (size_t i = 0; i < kGuardWords; ++i) {
+            if (memory[i].Word() != kGuard || memory[memory.size() - 1 - i].Word() != kGuard) return false;
+        }
+        return true;
+    }
+
+    uint32_t At(int64_t x, int64_t y) const { return screen.pixels[y * screen.width + x].Word(); }
+
+    // The pixels that hold the ink.
+    Points Inked() const {
+        Points inked;
+        for (int64_t y = 0; y < screen.height; ++y) {
+            for (int64_t x = 0; x < screen.width; ++x) {
+                if (At(x, y) == kInk) inked.insert({x, y});
+            }
+        }
+        return inked;
+    }
+
+    CScreen screen;
+
+private:
+    static constexpr size_t kGuardWords = 4096;
+    std::vector<CColor> memory;
+};
+
+// Keeps the points inside [x0, x0 + width) x [y0, y0 + height), moved so that (x0, y0) becomes (0, 0).
+template <typename Generate>
+Points PointsInWindow(int64_t x0, int64_t y0, int64_t width, int64_t height, Generate generate) {
+    Points points;
+    generate([&](int64_t x, int64_t y) {
+        if (x >= x0 && x < x0 + width && y >= y0 && y < y0 + height) points.insert({x - x0, y - y0});
+    });
+    return points;
+}
+
+enum class Kind { DrawRect, FillRect, DrawLine, DrawCircle, FillCircle };
+
+// One call of a primitive: a, b, c, d are x1, y1, x2, y2, or cx, cy, radius.
+struct Shape {
+    Kind kind;
+    int a, b, c, d;
+};
+
+inline void Draw(CScreen& screen, const Shape& s) {
+    CColor ink(kInk);
+    switch (s.kind) {
+        case Kind::DrawRect: screen.DrawRect(s.a, s.b, s.c, s.d, ink); break;
+        case Kind::FillRect: screen.FillRect(s.a, s.b, s.c, s.d, ink); break;
+        case Kind::DrawLine: screen.DrawLine(s.a, s.b, s.c, s.d, ink); break;
+        case Kind::DrawCircle: screen.DrawCircle(s.a, s.b, s.c, ink); break;
+        case Kind::FillCircle: screen.FillCircle(s.a, s.b, s.c, ink); break;
+    }
+}
+
+inline Shape Moved(Shape s, int dx, int dy) {
+    s.a += dx;
+    s.b += dy;
+    if (s.kind == Kind::DrawRect || s.kind == Kind::FillRect || s.kind == Kind::DrawLine) {
+        s.c += dx;
+        s.d += dy;
+    }
+    return s;
+}

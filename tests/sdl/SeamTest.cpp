@@ -1,0 +1,341 @@
+// CSDL, CScreen and CInput with SDL's entry points wrapped at link time
+// (-Wl,--wrap=SDL_Xxx, see CMakeLists.txt). Each wrapper logs the call with
+// its arguments and then calls the real SDL, unless a test forces a result:
+// that is how a positive status, which SDL itself never returns, is tested.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sdl/CInput.h"
+#include "sdl/CSDL.h"
+#include "sdl/CScreen.h"
+
+namespace {
+
+std::vector<std::string> callLog;
+bool logging = false;
+const void* trackedArray = nullptr;  // the array whose release is logged
+
+// A result forced on the next call of one wrapped function.
+const char* forcedCall = nullptr;
+int forcedStatus = 0;
+const char* forcedError = nullptr;  // null: SDL's error text is empty
+
+std::string Arg(const void* p) {
+    if (!p) return "null";
+    std::ostringstream out;
+    out << p;
+    return out.str();
+}
+std::string Arg(const char* text) {
+    return '"' + std::string(text) + '"';
+}
+std::string Arg(int value) {
+    return std::to_string(value);
+}
+std::string Arg(Uint32 value) {
+    std::ostringstream out;
+    out << "0x" << std::hex << value;
+    return out.str();
+}
+std::string Arg(Uint8 value) {
+    return std::to_string(int(value));
+}
+
+// "Name(arg, arg, ...)", the form of one log entry.
+template <typename... Args>
+std::string Call(const char* name, Args... args) {
+    std::vector<std::string> parts = {Arg(args)...};
+    std::string entry = std::string(name) + "(";
+    for (size_t i = 0; i < parts.size(); ++i) entry += (i ? ", " : "") + parts[i];
+    return entry + ")";
+}
+
+template <typename... Args>
+void Log(const char* name, Args... args) {
+    if (logging) callLog.push_back(Call(name, args...));
+}
+
+// The forced result for this call, or the real one.
+template <typename Real>
+int Status(const char* name, Real real) {
+    if (!forcedCall || std::strcmp(forcedCall, name) != 0) return real();
+    if (forcedError) SDL_SetError("%s", forcedError);
+    else SDL_ClearError();
+    return forcedStatus;
+}
+
+}  // namespace
+
+void* operator new[](std::size_t size) {
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete[](void* p) noexcept {
+    if (p && p == trackedArray && logging) callLog.push_back("delete[] pixels");
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    operator delete[](p);
+}
+
+extern "C" {
+int __real_SDL_Init(Uint32);
+SDL_Window* __real_SDL_CreateWindow(const char*, int, int, int, int, Uint32);
+SDL_Renderer* __real_SDL_CreateRenderer(SDL_Window*, int, Uint32);
+SDL_Texture* __real_SDL_CreateTexture(SDL_Renderer*, Uint32, int, int, int);
+int __real_SDL_SetRenderDrawColor(SDL_Renderer*, Uint8, Uint8, Uint8, Uint8);
+int __real_SDL_RenderClear(SDL_Renderer*);
+int __real_SDL_UpdateTexture(SDL_Texture*, const SDL_Rect*, const void*, int);
+int __real_SDL_RenderCopy(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
+void __real_SDL_RenderPresent(SDL_Renderer*);
+void __real_SDL_DestroyTexture(SDL_Texture*);
+void __real_SDL_DestroyRenderer(SDL_Renderer*);
+void __real_SDL_DestroyWindow(SDL_Window*);
+void __real_SDL_Quit();
+void __real_SDL_Delay(Uint32);
+int __real_SDL_PollEvent(SDL_Event*);
+
+int __wrap_SDL_Init(Uint32 flags) {
+    Log("Init", flags);
+    return Status("Init", [&] { return __real_SDL_Init(flags); });
+}
+SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+    Log("CreateWindow", title, x, y, w, h, flags);
+    return __real_SDL_CreateWindow(title, x, y, w, h, flags);
+}
+SDL_Renderer* __wrap_SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
+    Log("CreateRenderer", window, index, flags);
+    return __real_SDL_CreateRenderer(window, index, flags);
+}
+SDL_Texture* __wrap_SDL_CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
+    Log("CreateTexture", renderer, format, access, w, h);
+    return __real_SDL_CreateTexture(renderer, format, access, w, h);
+}
+int __wrap_SDL_SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+    Log("SetRenderDrawColor", renderer, r, g, b, a);
+    return Status("SetRenderDrawColor", [&] { return __real_SDL_SetRenderDrawColor(renderer, r, g, b, a); });
+}
+int __wrap_SDL_RenderClear(SDL_Renderer* renderer) {
+    Log("RenderClear", renderer);
+    return Status("RenderClear", [&] { return __real_SDL_RenderClear(renderer); });
+}
+int __wrap_SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch) {
+    Log("UpdateTexture", texture, rect, pixels, pitch);
+    return Status("UpdateTexture", [&] { return __real_SDL_UpdateTexture(texture, rect, pixels, pitch); });
+}
+int __wrap_SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
+    Log("RenderCopy", renderer, texture, src, dst);
+    return Status("RenderCopy", [&] { return __real_SDL_RenderCopy(renderer, texture, src, dst); });
+}
+void __wrap_SDL_RenderPresent(SDL_Renderer* renderer) {
+    Log("RenderPresent", renderer);
+    __real_SDL_RenderPresent(renderer);
+}
+void __wrap_SDL_DestroyTexture(SDL_Texture* texture) {
+    Log("DestroyTexture", texture);
+    __real_SDL_DestroyTexture(texture);
+}
+void __wrap_SDL_DestroyRenderer(SDL_Renderer* renderer) {
+    Log("DestroyRenderer", renderer);
+    __real_SDL_DestroyRenderer(renderer);
+}
+void __wrap_SDL_DestroyWindow(SDL_Window* window) {
+    Log("DestroyWindow", window);
+    __real_SDL_DestroyWindow(window);
+}
+void __wrap_SDL_Quit() {
+    Log("Quit");
+    __real_SDL_Quit();
+}
+void __wrap_SDL_Delay(Uint32 ms) {
+    Log("Delay", ms);
+    __real_SDL_Delay(ms);
+}
+int __wrap_SDL_PollEvent(SDL_Event* event) {
+    Log("PollEvent");
+    return __real_SDL_PollEvent(event);
+}
+}
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// Runs an action and returns the calls it made.
+template <typename Action>
+Calls CallsOf(Action action) {
+    callLog.clear();
+    logging = true;
+    action();
+    logging = false;
+    return callLog;
+}
+
+class ScreenCalls : public ::testing::Test {
+protected:
+    void Open(int width, int height) {
+        screen.Init("Seam", width, height);
+        trackedArray = nullptr;
+    }
+    void TearDown() override {
+        if (!closed) screen.Close();
+    }
+
+    CScreen screen;
+    bool closed = false;
+};
+
+TEST_F(ScreenCalls, InitStartsSDLThenOpensTheWindowAndItsRenderer) {
+    Calls calls = CallsOf([&] { screen.Init("Seam", 512, 8); });
+    EXPECT_EQ(calls, (Calls{
+                         Call("Init", Uint32(0x21)),
+                         Call("CreateWindow", "Seam", 0x1FFF0000, 0x1FFF0000, 512, 8, Uint32(4)),
+                         Call("CreateRenderer", static_cast<const void*>(screen.window), -1, Uint32(2)),
+                     }));
+}
+
+TEST_F(ScreenCalls, CreateFrameBufferMakesAStaticArgbTextureOfTheWindowsSize) {
+    Open(512, 8);
+    Calls calls = CallsOf([&] { screen.CreateFrameBuffer(); });
+    EXPECT_EQ(calls, (Calls{Call("CreateTexture", static_cast<const void*>(screen.renderer), Uint32(0x16362004), 0,
+                                512, 8)}));
+}
+
+TEST_F(ScreenCalls, PresentUploadsTheWholeBufferWithAPitchOf4BytesPerPixel) {
+    Open(512, 8);
+    screen.CreateFrameBuffer();
+    Calls calls = CallsOf([&] { screen.Present(); });
+    const void* renderer = screen.renderer;
+    const void* texture = screen.texture;
+    EXPECT_EQ(calls, (Calls{
+                         Call("UpdateTexture", texture, static_cast<const void*>(nullptr),
+                              static_cast<const void*>(screen.pixels), 2048),
+                         Call("RenderCopy", renderer, texture, static_cast<const void*>(nullptr),
+                              static_cast<const void*>(nullptr)),
+                         Call("RenderPresent", renderer),
+                     }));
+}
+
+TEST_F(ScreenCalls, PresentWithoutABufferOnlyPresents) {
+    Open(16, 8);
+    Calls calls = CallsOf([&] { screen.Present(); });
+    EXPECT_EQ(calls, (Calls{Call("RenderPresent", static_cast<const void*>(screen.renderer))}));
+}
+
+TEST_F(ScreenCalls, ClearWithABufferCallsNothing) {
+    Open(16, 8);
+    screen.CreateFrameBuffer();
+    EXPECT_EQ(CallsOf([&] { screen.Clear(CColor(0x33, 0x66, 0x99, 0xFF)); }), Calls{});
+}
+
+TEST_F(ScreenCalls, ClearWithoutABufferSetsTheDrawColourThenClears) {
+    Open(16, 8);
+    Calls calls = CallsOf([&] { screen.Clear(CColor(0x33, 0x66, 0x99, 0xFF)); });
+    const void* renderer = screen.renderer;
+    EXPECT_EQ(calls, (Calls{
+                         Call("SetRenderDrawColor", renderer, Uint8(0x33), Uint8(0x66), Uint8(0x99), Uint8(0xFF)),
+                         Call("RenderClear", renderer),
+                     }));
+}
+
+TEST_F(ScreenCalls, CloseReleasesTheBufferThenTextureRendererWindowAndQuitsLast) {
+    Open(16, 8);
+    screen.CreateFrameBuffer();
+    trackedArray = screen.pixels;
+    const void* texture = screen.texture;
+    const void* renderer = screen.renderer;
+    const void* window = screen.window;
+    closed = true;
+    EXPECT_EQ(CallsOf([&] { screen.Close(); }), (Calls{
+                                                    "delete[] pixels",
+                                                    Call("DestroyTexture", texture),
+                                                    Call("DestroyRenderer", renderer),
+                                                    Call("DestroyWindow", window),
+                                                    Call("Quit"),
+                                                }));
+}
+
+TEST_F(ScreenCalls, CloseWithoutABufferDestroysRendererAndWindowAndQuits) {
+    Open(16, 8);
+    const void* renderer = screen.renderer;
+    const void* window = screen.window;
+    closed = true;
+    EXPECT_EQ(CallsOf([&] { screen.Close(); }), (Calls{
+                                                    Call("DestroyRenderer", renderer),
+                                                    Call("DestroyWindow", window),
+                                                    Call("Quit"),
+                                                }));
+}
+
+TEST_F(ScreenCalls, InputPollsOnceAndDelaysWithTheSameValue) {
+    Open(16, 8);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    CInput input;
+    EXPECT_EQ(CallsOf([&] { input.Poll(); }), (Calls{Call("PollEvent")}));
+    EXPECT_EQ(CallsOf([&] { input.Delay(16); }), (Calls{Call("Delay", Uint32(16))}));
+}
+
+// A status SDL never returns: any non-zero result is a failure.
+struct ForcedFailure {
+    const char* call;
+    int status;
+    const char* error;
+    const char* line;
+    void (*throughCSDL)();
+};
+
+void PrintTo(const ForcedFailure& failure, std::ostream* os) {
+    *os << failure.call << " " << failure.status;
+}
+
+class CSDLForcedFailure : public ::testing::TestWithParam<ForcedFailure> {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_P(CSDLForcedFailure, EndsWithTheLineAndStatus1) {
+    const ForcedFailure& failure = GetParam();
+    std::string pattern = std::string("^") + failure.line + "\n$";
+    EXPECT_EXIT(
+        {
+            fflush(stdout);
+            dup2(2, 1);
+            forcedCall = failure.call;
+            forcedStatus = failure.status;
+            forcedError = failure.error;
+            failure.throughCSDL();
+        },
+        ::testing::ExitedWithCode(1), pattern);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PositiveStatus, CSDLForcedFailure,
+    ::testing::Values(
+        ForcedFailure{"Init", 1, "forced", "Error in CSDL::Init : forced", [] { SDL.Init(0x21); }},
+        ForcedFailure{"SetRenderDrawColor", 1, "forced", "Error in CSDL::SetRenderDrawColor : forced",
+                      [] { SDL.SetRenderDrawColor(nullptr, 0, 0, 0, 0); }},
+        ForcedFailure{"RenderClear", 2, "forced", "Error in CSDL::RenderClear : forced",
+                      [] { SDL.RenderClear(nullptr); }},
+        ForcedFailure{"UpdateTexture", 1, "forced", "Error in CSDL::UpdateTexture : forced",
+                      [] { SDL.UpdateTexture(nullptr, nullptr, nullptr, 0); }},
+        ForcedFailure{"RenderCopy", 7, "forced", "Error in CSDL::RenderCopy : forced",
+                      [] { SDL.RenderCopy(nullptr, nullptr, nullptr, nullptr); }},
+        // With no error text the line still ends with the blank after the colon.
+        ForcedFailure{"RenderClear", 1, nullptr, "Error in CSDL::RenderClear : ",
+                      [] { SDL.RenderClear(nullptr); }}),
+    [](const auto& test) {
+        return std::string(test.param.call) + "Status" + std::to_string(test.param.status) +
+               (test.param.error ? "" : "WithoutText");
+    });
+
+}  // namespace
