@@ -34,6 +34,39 @@ public:
     CColor* Load(const char* path, int& width, int& height);
     // Writes a 32-bit true-colour image, run-length encoded when rle is set.
     void Save(const char* path, int width, int height, const CColor* pixels, bool rle);
+
+private:
+    // Reads the 18 header bytes field by field, checking each rule on arrival.
+    void ReadHeader(FileHandle* handle, TGAHeader& header);
+    // Reads the colour map of a colour-mapped image (new[]), skips it otherwise (null).
+    CColor* ReadColorMap(FileHandle* handle, const TGAHeader& header);
+    // Reads the pixel data and converts it into a new[] pixel array.
+    CColor* ReadPixels(FileHandle* handle, const TGAHeader& header, const CColor* colorMap);
+    // Reads size bytes of uncompressed pixel data into a new malloc block (null for 0).
+    uint8_t* ReadUncompressed(FileHandle* handle, uint64_t size);
+    // Fails as a short read would unless size more bytes follow in the file.
+    void CheckFileHolds(FileHandle* handle, uint64_t size);
+    // Expands the run-length packets into a new malloc block of width x height x n
+    // bytes, grown as packets arrive (null for 0).
+    uint8_t* ReadRLE(FileHandle* handle, const TGAHeader& header, int n);
+    // Allocates count opaque black colours, or fails with "Image too large".
+    CColor* NewColors(FileHandle* handle, uint64_t count);
+    // Prints "TGA <path> : <message>", closes the file, exits with status 1.
+    [[noreturn]] void Fail(const char* message, FileHandle* handle);
+    // The same line for a file that is not open; exits with status 1.
+    [[noreturn]] void Fail(const char* message, const char* path);
+
+    void WriteHeader(FileHandle* handle, int width, int height, bool rle);
+    // Rows from the bottom of the picture (the last row of the array) up to row 0.
+    void WriteRows(FileHandle* handle, int width, int height, const CColor* pixels, bool rle);
+    // One row as run-length packets, none of which reaches into the next row.
+    void WriteRowRLE(FileHandle* handle, const CColor* row, int width);
+    // Raw packets of at most 128 pixels for count pixels.
+    void WriteRawPackets(FileHandle* handle, const CColor* first, int count);
+    // One run packet: count (3 to 128) copies of color.
+    void WriteRunPacket(FileHandle* handle, CColor color, int count);
+    // Blue, green, red, alpha, one byte each.
+    void WritePixel(FileHandle* handle, CColor color);
 };
 
 // The program's one image file service.
