@@ -8,7 +8,7 @@
 //
 // Memory must not grow once the program has warmed up: the baseline is the
 // sample at one minute (the first sample in runs shorter than two minutes),
-// and no later sample may exceed it by more than kTolerance.
+// and no later sample may exceed it by more than kToleranceKiB (1 MiB).
 //
 // Prints each sample and a verdict; exits 0 when the run passed, 1 when it
 // failed, 2 on wrong arguments.
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -60,7 +61,7 @@ std::vector<std::string> EventBatch(Window window, int count, int& slot) {
     std::vector<std::string> argv = {"xdotool"};
     for (int k = 0; k < count; ++k, ++slot) {
         if (k > 0) argv.insert(argv.end(), {"sleep", kEventGap});
-        const char* key = keys[(slot / kSlotsPerKey) % 5];
+        const char* key = keys[(slot / kSlotsPerKey) % std::size(keys)];
         if (slot % kSlotsPerKey == kSlotsPerKey - 2) {
             argv.insert(argv.end(), {"keydown", key});
         } else if (slot % kSlotsPerKey == kSlotsPerKey - 1) {

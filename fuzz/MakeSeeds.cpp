@@ -1,0 +1,141 @@
+// tga-fuzz-seeds DIR: writes the fuzzer's seed files into DIR. Each is a
+// small valid TGA file, 4 x 2 pixels, and together they cover every kind the
+// reader accepts: colour-mapped, true-colour and greyscale, raw and
+// run-length encoded, 8 to 32 bits per pixel, every colour-map entry size,
+// the row orders and alpha bits of the descriptor, an image ID, a skipped
+// colour map and an empty image.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const int width = 4;
+const int height = 2;
+const int rleBit = 8;
+const uint16_t firstIndex = 2;
+const uint16_t mapLength = 4;
+
+struct Seed {
+    int type;
+    int depth;
+    int entrySize;  // colour-map entry size; 0 for no colour map
+    int descriptor;
+    int idLength;
+    int imageWidth;
+};
+
+void Put(Bytes& bytes, uint32_t value, int n) {
+    for (int k = 0; k < n; ++k) bytes.push_back(uint8_t(value >> (8 * k)));
+}
+
+// Pixel k's stored value: an index into the map (one of them below it and
+// one past it) for colour-mapped images, otherwise bytes that differ per pixel.
+uint32_t PixelValue(const Seed& seed, int k) {
+    if ((seed.type & ~rleBit) == 1) return uint32_t(firstIndex - 1 + k % (mapLength + 2));
+    return 0x01020304u * uint32_t(k + 1) + 0x10305070u;
+}
+
+void PutHeader(Bytes& bytes, const Seed& seed) {
+    bool hasMap = seed.entrySize != 0;
+    Put(bytes, uint32_t(seed.idLength), 1);
+    Put(bytes, hasMap ? 1 : 0, 1);
+    Put(bytes, uint32_t(seed.type), 1);
+    Put(bytes, hasMap ? firstIndex : 0, 2);
+    Put(bytes, hasMap ? mapLength : 0, 2);
+    Put(bytes, uint32_t(seed.entrySize), 1);
+    Put(bytes, 0, 2);  // x origin
+    Put(bytes, 0, 2);  // y origin
+    Put(bytes, uint32_t(seed.imageWidth), 2);
+    Put(bytes, height, 2);
+    Put(bytes, uint32_t(seed.depth), 1);
+    Put(bytes, uint32_t(seed.descriptor), 1);
+}
+
+void PutIdAndMap(Bytes& bytes, const Seed& seed) {
+    for (int k = 0; k < seed.idLength; ++k) bytes.push_back(uint8_t('a' + k));
+    int entryBytes = (seed.entrySize + 7) / 8;
+    for (int k = 0; k < mapLength && entryBytes > 0; ++k) Put(bytes, 0x11223344u * uint32_t(k + 1), entryBytes);
+}
+
+// Raw data: every pixel in turn. Run-length data: a run packet of three
+// copies of pixel 0, then a raw packet of the other five, which runs on from
+// the first row into the second.
+void PutPixels(Bytes& bytes, const Seed& seed) {
+    const int n = (seed.depth + 7) / 8;
+    const int count = seed.imageWidth * height;
+    if (count == 0) return;
+    if (!(seed.type & rleBit)) {
+        for (int k = 0; k < count; ++k) Put(bytes, PixelValue(seed, k), n);
+        return;
+    }
+    Put(bytes, 0x80 | 2, 1);
+    Put(bytes, PixelValue(seed, 0), n);
+    Put(bytes, uint32_t(count - 3 - 1), 1);
+    for (int k = 3; k < count; ++k) Put(bytes, PixelValue(seed, k), n);
+}
+
+std::string NameOf(const Seed& seed) {
+    char name[64];
+    std::snprintf(name, sizeof name, "type%02d-depth%02d-map%02d-desc%02x-id%d-width%d.tga", seed.type, seed.depth,
+                  seed.entrySize, seed.descriptor, seed.idLength, seed.imageWidth);
+    return name;
+}
+
+std::vector<Seed> AllSeeds() {
+    std::vector<Seed> seeds;
+    for (int type : {1, 9}) {
+        for (int entrySize : {15, 16, 24, 32}) seeds.push_back({type, 8, entrySize, 0x00, 0, width});
+        seeds.push_back({type, 16, 24, 0x20, 0, width});
+        seeds.push_back({type, 24, 32, 0x10, 0, width});
+        seeds.push_back({type, 32, 16, 0x30, 0, width});
+    }
+    for (int type : {2, 10}) {
+        seeds.push_back({type, 8, 0, 0x00, 0, width});
+        seeds.push_back({type, 16, 0, 0x21, 0, width});
+        seeds.push_back({type, 24, 0, 0x10, 0, width});
+        seeds.push_back({type, 32, 0, 0x38, 0, width});
+    }
+    for (int type : {3, 11}) {
+        seeds.push_back({type, 8, 0, 0x20, 0, width});
+        seeds.push_back({type, 16, 0, 0x00, 0, width});
+        seeds.push_back({type, 24, 0, 0x30, 0, width});
+        seeds.push_back({type, 32, 0, 0x18, 0, width});
+    }
+    seeds.push_back({2, 24, 0, 0x00, 5, width});   // an image ID to skip
+    seeds.push_back({2, 24, 24, 0x00, 0, width});  // a colour map to skip
+    seeds.push_back({10, 32, 0, 0x08, 0, 0});      // no pixels at all
+    return seeds;
+}
+
+bool WriteFile(const std::string& path, const Bytes& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::printf("usage: tga-fuzz-seeds DIR\n");
+        return 2;
+    }
+    for (const Seed& seed : AllSeeds()) {
+        Bytes bytes;
+        PutHeader(bytes, seed);
+        PutIdAndMap(bytes, seed);
+        PutPixels(bytes, seed);
+        std::string path = std::string(argv[1]) + "/" + NameOf(seed);
+        if (!WriteFile(path, bytes)) {
+            std::printf("%s : cannot write\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

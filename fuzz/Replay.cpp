@@ -1,0 +1,123 @@
+// tga-replay [--load] PATH...: loads every file named, or found in a
+// directory named, with CTGA::Load in a child process of its own, and checks
+// how each child ended. A load either succeeds (status 0, nothing printed) or
+// refuses the file with one line and status 1; a signal, another status or
+// other output (standard error included) is a failure. With --load every file must load. Prints one
+// line per file; the status is 0 when every file passed.
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files/CTGA.h"
+
+namespace {
+
+struct Outcome {
+    int waitStatus;
+    std::string output;
+};
+
+// The files to replay: path itself, or the regular files in it, by name;
+// nothing when path does not exist.
+std::vector<std::string> FilesAt(const std::string& path) {
+    if (access(path.c_str(), F_OK) != 0) return {};
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return {path};
+    std::vector<std::string> files;
+    while (dirent* entry = readdir(dir)) {
+        std::string file = path + "/" + entry->d_name;
+        struct stat info;
+        if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) files.push_back(file);
+    }
+    closedir(dir);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+[[noreturn]] void LoadInChild(const std::string& file, int outputPipe) {
+    dup2(outputPipe, STDOUT_FILENO);
+    dup2(outputPipe, STDERR_FILENO);  // a sanitizer's report is output too
+    close(outputPipe);
+    int width = 0;
+    int height = 0;
+    delete[] TGA.Load(file.c_str(), width, height);
+    std::exit(0);
+}
+
+Outcome Replay(const std::string& file) {
+    int fds[2];
+    if (pipe(fds) != 0) return {-1, "pipe failed"};
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        LoadInChild(file, fds[1]);
+    }
+    close(fds[1]);
+    Outcome outcome{-1, ""};
+    char buffer[4096];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) outcome.output.append(buffer, size_t(got));
+    close(fds[0]);
+    if (child < 0 || waitpid(child, &outcome.waitStatus, 0) != child) outcome.waitStatus = -1;
+    return outcome;
+}
+
+// One line that names the file: the reader's "TGA <file> : ..." or the file
+// service's "<file> : ...".
+bool IsOneLineAbout(const std::string& output, const std::string& file) {
+    bool oneLine = !output.empty() && output.find('\n') == output.size() - 1;
+    return oneLine && (output.rfind(file + " : ", 0) == 0 || output.rfind("TGA " + file + " : ", 0) == 0);
+}
+
+// Empty when the outcome is acceptable, otherwise what is wrong with it.
+std::string Problem(const Outcome& outcome, const std::string& file, bool mustLoad) {
+    if (outcome.waitStatus == -1) return "could not run the load";
+    if (WIFSIGNALED(outcome.waitStatus)) return std::string("killed by signal ") + strsignal(WTERMSIG(outcome.waitStatus));
+    int status = WEXITSTATUS(outcome.waitStatus);
+    if (status == 0 && outcome.output.empty()) return "";
+    if (status == 1 && !mustLoad && IsOneLineAbout(outcome.output, file)) return "";
+    return "status " + std::to_string(status) + " with output \"" + outcome.output + "\"";
+}
+
+// "loaded", or the line the load ended with.
+std::string Summary(const Outcome& outcome) {
+    return outcome.output.empty() ? "loaded" : outcome.output.substr(0, outcome.output.size() - 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool mustLoad = argc > 1 && std::strcmp(argv[1], "--load") == 0;
+    std::vector<std::string> files;
+    for (int k = mustLoad ? 2 : 1; k < argc; ++k) {
+        std::vector<std::string> found = FilesAt(argv[k]);
+        if (found.empty()) {
+            std::printf("tga-replay: nothing to replay at %s\n", argv[k]);
+            return 2;
+        }
+        files.insert(files.end(), found.begin(), found.end());
+    }
+    if (files.empty()) {
+        std::printf("usage: tga-replay [--load] FILE|DIR...\n");
+        return 2;
+    }
+    int failed = 0;
+    for (const std::string& file : files) {
+        Outcome outcome = Replay(file);
+        std::string problem = Problem(outcome, file, mustLoad);
+        if (!problem.empty()) ++failed;
+        std::printf("%s %s: %s\n", problem.empty() ? "ok  " : "FAIL", file.c_str(),
+                    problem.empty() ? Summary(outcome).c_str() : problem.c_str());
+    }
+    std::printf("%zu files, %d failed\n", files.size(), failed);
+    return failed == 0 ? 0 : 1;
+}
