@@ -55,18 +55,24 @@ long CFile::Tell(FileHandle* handle) {
     return position;
 }
 
-// A negative size can never be transferred whole, so it fails like a short read.
+// A negative size can never be transferred whole, so it fails like a short
+// read. Transfers of a scalar's size are taken from the stream's buffer byte
+// by byte, which costs less than a call to fread.
 void CFile::Read(FileHandle* handle, void* buffer, int size) {
+    if (size >= 0 && size <= 8) {
+        uint8_t* bytes = static_cast<uint8_t*>(buffer);
+        for (int k = 0; k < size; ++k) bytes[k] = ReadU8(handle);
+        return;
+    }
     if (size < 0 || std::fread(buffer, 1, size_t(size), handle->stream) != size_t(size))
-        FailAndClose("Error while reading file", handle);
+        FailAndClose(readFailure, handle);
 }
 
 void CFile::Write(FileHandle* handle, const void* data, int size) {
     if (size < 0 || std::fwrite(data, 1, size_t(size), handle->stream) != size_t(size))
-        FailAndClose("Error while writing file", handle);
+        FailAndClose(writeFailure, handle);
 }
 
-uint8_t CFile::ReadU8(FileHandle* handle) { return ReadValue<uint8_t>(*this, handle); }
 int8_t CFile::ReadS8(FileHandle* handle) { return ReadValue<int8_t>(*this, handle); }
 uint16_t CFile::ReadU16(FileHandle* handle) { return ReadValue<uint16_t>(*this, handle); }
 int16_t CFile::ReadS16(FileHandle* handle) { return ReadValue<int16_t>(*this, handle); }
@@ -77,7 +83,6 @@ int64_t CFile::ReadS64(FileHandle* handle) { return ReadValue<int64_t>(*this, ha
 float CFile::ReadFloat(FileHandle* handle) { return ReadValue<float>(*this, handle); }
 double CFile::ReadDouble(FileHandle* handle) { return ReadValue<double>(*this, handle); }
 
-void CFile::WriteU8(FileHandle* handle, uint8_t value) { WriteValue(*this, handle, value); }
 void CFile::WriteS8(FileHandle* handle, int8_t value) { WriteValue(*this, handle, value); }
 void CFile::WriteU16(FileHandle* handle, uint16_t value) { WriteValue(*this, handle, value); }
 void CFile::WriteS16(FileHandle* handle, int16_t value) { WriteValue(*this, handle, value); }

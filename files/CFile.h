@@ -51,11 +51,27 @@ public:
     void WriteDouble(FileHandle* handle, double value);
 
 private:
+    static constexpr const char* readFailure = "Error while reading file";
+    static constexpr const char* writeFailure = "Error while writing file";
+
     // Prints "<path> : <message>" and exits with status 1.
     [[noreturn]] void Fail(const char* message, const char* path);
     // Prints the same line for the handle's path, closes the handle, exits 1.
     [[noreturn]] void FailAndClose(const char* message, FileHandle* handle);
 };
+
+// Single bytes are the TGA reader's packet headers and the TGA writer's
+// pixels, millions of them per image: they go straight to the stream's
+// buffer, without a call, as one byte of the stream each.
+inline uint8_t CFile::ReadU8(FileHandle* handle) {
+    int byte = getc_unlocked(handle->stream);
+    if (byte == EOF) FailAndClose(readFailure, handle);
+    return (uint8_t)byte;
+}
+
+inline void CFile::WriteU8(FileHandle* handle, uint8_t value) {
+    if (putc_unlocked(value, handle->stream) == EOF) FailAndClose(writeFailure, handle);
+}
 
 // The program's one file service.
 extern CFile File;

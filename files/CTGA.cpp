@@ -1,10 +1,12 @@
 #include "files/CTGA.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
+
+#include <sys/stat.h>
 
 static_assert(sizeof(size_t) >= sizeof(uint64_t), "image sizes are computed in 64 bits and allocated as they are");
 
@@ -36,10 +38,10 @@ uint8_t runValue[4];
 const uint64_t firstRLEBlock = 64 * 1024;
 
 // 15- and 16-bit colours: 5 bits each of blue, green and red from the bottom
-// up; bit 15 is not alpha.
+// up; bit 15 is not alpha. Each lands in the top bits of its byte of the word
+// 0xAARRGGBB.
 CColor From555(uint32_t value) {
-    return CColor(uint8_t(((value >> 10) & 0x1F) << 3), uint8_t(((value >> 5) & 0x1F) << 3),
-                  uint8_t((value & 0x1F) << 3), 255);
+    return CColor(0xFF000000u | (value & 0x7C00) << 9 | (value & 0x03E0) << 6 | (value & 0x001F) << 3);
 }
 
 // One colour-map entry of the given size in bits. Sizes the reader does not
@@ -66,16 +68,6 @@ CColor ReadMapEntry(FileHandle* handle, int entrySize) {
     return entry;
 }
 
-// Reads size bytes through CFile::Read, whose size is an int: in chunks of at most INT_MAX.
-void ReadBlock(FileHandle* handle, uint8_t* block, uint64_t size) {
-    while (size > 0) {
-        int chunk = int(std::min<uint64_t>(size, INT_MAX));
-        File.Read(handle, block, chunk);
-        block += chunk;
-        size -= uint64_t(chunk);
-    }
-}
-
 // Makes room for needed bytes of run-length data, doubling the block but
 // never beyond total. Null when memory runs out.
 uint8_t* GrowBlock(uint8_t* block, uint64_t& capacity, uint64_t needed, uint64_t total) {
@@ -84,18 +76,38 @@ uint8_t* GrowBlock(uint8_t* block, uint64_t& capacity, uint64_t needed, uint64_t
     return static_cast<uint8_t*>(std::realloc(block, capacity));
 }
 
+// Fills count pixels of N bytes with the same value.
+template <int N>
+void RepeatPixel(uint8_t* block, const uint8_t* value, int count) {
+    for (int k = 0; k < count; ++k, block += N) std::memcpy(block, value, N);
+}
+
 // Fills count pixels of n bytes with the same value.
 void Repeat(uint8_t* block, const uint8_t* value, int count, int n) {
-    if (n == 1) {
+    switch (n) {
+    case 1:
         std::memset(block, value[0], size_t(count));
-        return;
+        break;
+    case 2:
+        RepeatPixel<2>(block, value, count);
+        break;
+    case 3:
+        RepeatPixel<3>(block, value, count);
+        break;
+    default:
+        RepeatPixel<4>(block, value, count);
+        break;
     }
-    for (int k = 0; k < count; ++k, block += n) std::memcpy(block, value, size_t(n));
 }
 
 // The N stored bytes of a pixel as a little-endian number.
 template <int N>
 uint32_t Value(const uint8_t* stored) {
+    if constexpr (N == 2 || N == 4) {
+        std::conditional_t<N == 2, uint16_t, uint32_t> value;
+        std::memcpy(&value, stored, N);
+        return value;
+    }
     uint32_t value = 0;
     for (int k = N - 1; k >= 0; --k) value = (value << 8) | stored[k];
     return value;
@@ -119,74 +131,216 @@ struct MappedPixel {
 template <int N>
 struct GreyPixel {
     CColor operator()(const uint8_t* stored) const {
-        uint8_t level = stored[N - 1];
-        return CColor(level, level, level, 255);
+        uint32_t level = stored[N - 1];
+        return CColor(0xFF000000u | level * 0x010101u);
     }
 };
 
 // 8-bit true colour defines no colours; 16 bits are 5-5-5; 24 and 32 bits are
-// blue, green, red (and alpha) as a CColor holds them.
+// blue, green, red (and alpha) as a CColor holds them. A 24-bit pixel is read
+// as four bytes, the fourth belonging to the next pixel (or to a spare byte),
+// except last, the final pixel of a block that has no byte after it.
 template <int N>
 struct TrueColorPixel {
+    const uint8_t* last;
     CColor operator()([[maybe_unused]] const uint8_t* stored) const {
         if constexpr (N == 1) return CColor();
         else if constexpr (N == 2) return From555(Value<2>(stored));
-        else if constexpr (N == 3) return CColor(Value<3>(stored) | 0xFF000000u);
+        else if constexpr (N == 3) return CColor((stored != last ? Value<4>(stored) : Value<3>(stored)) | 0xFF000000u);
         else return CColor(Value<4>(stored));
     }
 };
 
-// One pass over the stored rows; the first stored row is the bottom one
-// unless the header says otherwise.
+// Stored rows first ... first + count - 1 of an image, one after another in
+// raw. last is their final pixel when nothing follows it in memory, else null.
+struct StoredRows {
+    const uint8_t* raw;
+    size_t first;
+    size_t count;
+    const uint8_t* last;
+};
+
+// One pass over stored rows; the first stored row is the bottom one unless
+// the header says otherwise.
 template <int N, bool rightToLeft, typename Decode>
-void ConvertRows(const uint8_t* raw, CColor* pixels, const TGAHeader& header, Decode decode) {
+void ConvertRows(StoredRows rows, CColor* pixels, const TGAHeader& header, Decode decode) {
     const size_t width = header.width;
     const size_t height = header.height;
-    for (size_t i = 0; i < height; ++i) {
+    const uint8_t* raw = rows.raw;
+    for (size_t i = rows.first; i < rows.first + rows.count; ++i) {
         CColor* row = pixels + (header.bottomToTop ? height - 1 - i : i) * width;
         for (size_t j = 0; j < width; ++j, raw += N) row[rightToLeft ? width - 1 - j : j] = decode(raw);
     }
 }
 
 template <int N, typename Decode>
-void Convert(const uint8_t* raw, CColor* pixels, const TGAHeader& header, Decode decode) {
+void Convert(StoredRows rows, CColor* pixels, const TGAHeader& header, Decode decode) {
     if (header.rightToLeft)
-        ConvertRows<N, true>(raw, pixels, header, decode);
+        ConvertRows<N, true>(rows, pixels, header, decode);
     else
-        ConvertRows<N, false>(raw, pixels, header, decode);
+        ConvertRows<N, false>(rows, pixels, header, decode);
 }
 
 template <int N>
-void ConvertKind(const uint8_t* raw, CColor* pixels, const TGAHeader& header, const CColor* colorMap) {
+void ConvertKind(StoredRows rows, CColor* pixels, const TGAHeader& header, const CColor* colorMap) {
     switch (KindOf(header)) {
     case colorMapped:
-        Convert<N>(raw, pixels, header, MappedPixel<N>{colorMap, header.colorMapFirstIndex, header.colorMapLength});
+        Convert<N>(rows, pixels, header, MappedPixel<N>{colorMap, header.colorMapFirstIndex, header.colorMapLength});
         break;
     case greyscale:
-        Convert<N>(raw, pixels, header, GreyPixel<N>{});
+        Convert<N>(rows, pixels, header, GreyPixel<N>{});
         break;
     default:  // trueColor, the one kind left
-        Convert<N>(raw, pixels, header, TrueColorPixel<N>{});
+        Convert<N>(rows, pixels, header, TrueColorPixel<N>{rows.last});
         break;
     }
 }
 
-// Turns the stored pixels into the pixel array, row 0 at the top.
-void ConvertPixels(const uint8_t* raw, CColor* pixels, const TGAHeader& header, const CColor* colorMap) {
+// Turns stored rows into their rows of the pixel array, row 0 at the top.
+void ConvertPixels(StoredRows rows, CColor* pixels, const TGAHeader& header, const CColor* colorMap) {
     switch ((header.pixelDepth + 7) / 8) {
     case 1:
-        ConvertKind<1>(raw, pixels, header, colorMap);
+        ConvertKind<1>(rows, pixels, header, colorMap);
         break;
     case 2:
-        ConvertKind<2>(raw, pixels, header, colorMap);
+        ConvertKind<2>(rows, pixels, header, colorMap);
         break;
     case 3:
-        ConvertKind<3>(raw, pixels, header, colorMap);
+        ConvertKind<3>(rows, pixels, header, colorMap);
         break;
     default:
-        ConvertKind<4>(raw, pixels, header, colorMap);
+        ConvertKind<4>(rows, pixels, header, colorMap);
         break;
     }
+}
+
+// Uncompressed pixel data is read and converted in stretches of whole rows
+// of about this many bytes, through one buffer that stays in the cache.
+const size_t uncompressedStretch = 256 * 1024;
+
+// Reads the uncompressed pixel data, which the file is known to hold, into
+// the pixel array. False when the buffer cannot be had.
+bool ReadUncompressedRows(FileHandle* handle, const TGAHeader& header, const CColor* colorMap, CColor* pixels) {
+    const size_t rowBytes = size_t(header.width) * size_t((header.pixelDepth + 7) / 8);
+    const size_t rowsPerStretch = std::max<size_t>(1, uncompressedStretch / rowBytes);
+    // One byte more for the wide read of a 24-bit pixel.
+    const size_t capacity = rowsPerStretch * rowBytes + 1;
+    uint8_t* buffer = static_cast<uint8_t*>(std::malloc(capacity));
+    if (!buffer) return false;
+    std::memset(buffer, 0, capacity);
+    for (size_t first = 0; first < header.height; first += rowsPerStretch) {
+        size_t count = std::min<size_t>(rowsPerStretch, header.height - first);
+        File.Read(handle, buffer, int(count * rowBytes));  // at most a stretch or a row
+        ConvertPixels(StoredRows{buffer, first, count, nullptr}, pixels, header, colorMap);
+    }
+    std::free(buffer);
+    return true;
+}
+
+// Where the pixels of a run-length stream land, one after another: the first
+// stored row is the bottom one unless the header says otherwise, and a row
+// runs right to left when it says so.
+class StoredOrder {
+public:
+    StoredOrder(CColor* array, const TGAHeader& header)
+        : pixels(array), width(header.width), height(header.height), bottomToTop(header.bottomToTop != 0),
+          rightToLeft(header.rightToLeft != 0), target(RowOf(0)) {}
+
+    void Put(CColor color) {
+        target[rightToLeft ? width - 1 - column : column] = color;
+        if (++column == width) NextRow();
+    }
+
+    // count copies of color, in as many rows as they reach.
+    void Repeat(CColor color, size_t count) {
+        while (count > 0) {
+            size_t stretch = std::min(count, width - column);
+            std::fill_n(target + (rightToLeft ? width - column - stretch : column), stretch, color);
+            column += stretch;
+            count -= stretch;
+            if (column == width) NextRow();
+        }
+    }
+
+private:
+    // The pixel array's row for stored row i (i < height).
+    CColor* RowOf(size_t i) const { return pixels + (bottomToTop ? height - 1 - i : i) * width; }
+
+    void NextRow() {
+        column = 0;
+        if (++row < height) target = RowOf(row);
+    }
+
+    CColor* const pixels;
+    const size_t width;
+    const size_t height;
+    const bool bottomToTop;
+    const bool rightToLeft;
+    size_t row = 0;     // stored row of the next pixel
+    size_t column = 0;  // its place in the stored row
+    CColor* target;     // the pixel array's row for it
+};
+
+// Reads the packets of a run-length stream of N-byte pixels and places
+// their colours. False, with nothing more read, when a packet would run past
+// the image's last pixel.
+template <int N, typename Decode>
+bool DecodeRunLength(FileHandle* handle, const TGAHeader& header, CColor* pixels, Decode decode) {
+    const uint64_t total = uint64_t(header.width) * header.height;
+    StoredOrder order(pixels, header);
+    uint8_t packet[largestPacket * N + 1] = {};  // and a byte for the wide read of a 24-bit pixel
+    for (uint64_t placed = 0; placed < total;) {
+        uint8_t head = File.ReadU8(handle);
+        int count = (head & 0x7F) + 1;
+        if (placed + uint64_t(count) > total) return false;
+        if (head & runBit) {
+            File.Read(handle, runValue, N);
+            order.Repeat(decode(runValue), size_t(count));
+        } else {
+            File.Read(handle, packet, count * N);
+            for (int k = 0; k < count; ++k) order.Put(decode(packet + k * N));
+        }
+        placed += uint64_t(count);
+    }
+    return true;
+}
+
+template <int N>
+bool DecodeRunLengthKind(FileHandle* handle, const TGAHeader& header, const CColor* colorMap, CColor* pixels) {
+    switch (KindOf(header)) {
+    case colorMapped:
+        return DecodeRunLength<N>(handle, header, pixels,
+                                  MappedPixel<N>{colorMap, header.colorMapFirstIndex, header.colorMapLength});
+    case greyscale:
+        return DecodeRunLength<N>(handle, header, pixels, GreyPixel<N>{});
+    default:  // trueColor; a wide read never leaves the packet buffers
+        return DecodeRunLength<N>(handle, header, pixels, TrueColorPixel<N>{nullptr});
+    }
+}
+
+bool DecodeRunLengthPixels(FileHandle* handle, const TGAHeader& header, const CColor* colorMap, CColor* pixels) {
+    switch ((header.pixelDepth + 7) / 8) {
+    case 1:
+        return DecodeRunLengthKind<1>(handle, header, colorMap, pixels);
+    case 2:
+        return DecodeRunLengthKind<2>(handle, header, colorMap, pixels);
+    case 3:
+        return DecodeRunLengthKind<3>(handle, header, colorMap, pixels);
+    default:
+        return DecodeRunLengthKind<4>(handle, header, colorMap, pixels);
+    }
+}
+
+// Whether the rest of a regular file has room for a run-length stream of
+// count pixels of n bytes: a packet of at most 128 pixels takes at least
+// 1 + n bytes. Asks the file system only, so a stream that is not a regular
+// file is answered no, without a failure.
+bool RoomForRunLength(FileHandle* handle, uint64_t count, int n) {
+    struct stat status;
+    long position = std::ftell(handle->stream);
+    if (position < 0 || fstat(fileno(handle->stream), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    uint64_t least = (count + largestPacket - 1) / largestPacket * uint64_t(1 + n);
+    return status.st_size >= position && uint64_t(status.st_size - position) >= least;
 }
 
 bool IsDepth(int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
@@ -249,25 +403,34 @@ CColor* CTGA::ReadColorMap(FileHandle* handle, const TGAHeader& header) {
     return colorMap;
 }
 
-// The raw block is complete before the pixel array is allocated, so a file
-// too short for what its header claims fails before the large allocation.
+// A file too short for what its header claims fails before the large
+// allocation: uncompressed data is measured against the file first, and a
+// run-length stream goes into a block that grows as packets arrive, complete
+// before the pixel array is allocated. A run-length stream in a file with
+// room for the whole image is the exception: its packets go straight into
+// the pixel array. Should that array not be had, the stream takes the usual
+// way, which reports as before.
 CColor* CTGA::ReadPixels(FileHandle* handle, const TGAHeader& header, const CColor* colorMap) {
     const int n = (header.pixelDepth + 7) / 8;
     const uint64_t count = uint64_t(header.width) * header.height;
-    uint8_t* raw = (header.imageType & rleBit) ? ReadRLE(handle, header, n) : ReadUncompressed(handle, count * n);
+    if (!(header.imageType & rleBit)) {
+        if (count != 0) CheckFileHolds(handle, count * n);
+        CColor* pixels = NewColors(handle, count);
+        if (count != 0 && !ReadUncompressedRows(handle, header, colorMap, pixels)) Fail(tooLarge, handle);
+        return pixels;
+    }
+    if (count != 0 && RoomForRunLength(handle, count, n)) {
+        CColor* pixels = new (std::nothrow) CColor[count];
+        if (pixels) {
+            if (!DecodeRunLengthPixels(handle, header, colorMap, pixels)) Fail(wrongFormat, handle);
+            return pixels;
+        }
+    }
+    uint8_t* raw = ReadRLE(handle, header, n);
     CColor* pixels = NewColors(handle, count);
-    ConvertPixels(raw, pixels, header, colorMap);
+    ConvertPixels(StoredRows{raw, 0, header.height, count != 0 ? raw + (count - 1) * n : raw}, pixels, header, colorMap);
     std::free(raw);
     return pixels;
-}
-
-uint8_t* CTGA::ReadUncompressed(FileHandle* handle, uint64_t size) {
-    if (size == 0) return nullptr;
-    CheckFileHolds(handle, size);
-    uint8_t* raw = static_cast<uint8_t*>(std::malloc(size));
-    if (!raw) Fail(tooLarge, handle);
-    ReadBlock(handle, raw, size);
-    return raw;
 }
 
 void CTGA::CheckFileHolds(FileHandle* handle, uint64_t size) {
@@ -344,6 +507,8 @@ void CTGA::WriteHeader(FileHandle* handle, int width, int height, bool rle) {
     File.WriteU8(handle, 8);                      // 8 alpha bits, bottom row first, left to right
 }
 
+// A CColor's bytes are blue, green, red, alpha, the order in which the file
+// stores a pixel, so a stretch of pixels goes to the stream as one block.
 void CTGA::WriteRows(FileHandle* handle, int width, int height, const CColor* pixels, bool rle) {
     if (width <= 0) return;  // rows of no pixels write nothing
     for (int y = height - 1; y >= 0; --y) {
@@ -352,7 +517,7 @@ void CTGA::WriteRows(FileHandle* handle, int width, int height, const CColor* pi
             WriteRowRLE(handle, row, width);
             continue;
         }
-        for (int x = 0; x < width; ++x) WritePixel(handle, row[x]);
+        File.Write(handle, row, width * int(sizeof(CColor)));
     }
 }
 
@@ -387,7 +552,7 @@ void CTGA::WriteRawPackets(FileHandle* handle, const CColor* first, int count) {
     while (count > 0) {
         int packet = std::min(count, largestPacket);
         File.WriteU8(handle, uint8_t(packet - 1));
-        for (int k = 0; k < packet; ++k) WritePixel(handle, first[k]);
+        File.Write(handle, first, packet * int(sizeof(CColor)));
         first += packet;
         count -= packet;
     }

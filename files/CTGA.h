@@ -42,8 +42,6 @@ private:
     CColor* ReadColorMap(FileHandle* handle, const TGAHeader& header);
     // Reads the pixel data and converts it into a new[] pixel array.
     CColor* ReadPixels(FileHandle* handle, const TGAHeader& header, const CColor* colorMap);
-    // Reads size bytes of uncompressed pixel data into a new malloc block (null for 0).
-    uint8_t* ReadUncompressed(FileHandle* handle, uint64_t size);
     // Fails as a short read would unless size more bytes follow in the file.
     void CheckFileHolds(FileHandle* handle, uint64_t size);
     // Expands the run-length packets into a new malloc block of width x height x n

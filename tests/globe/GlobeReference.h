@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "globe/Globe.h"
+
+// The map and the frame computed the straightforward way, pixel by pixel, one
+// asin per disc pixel and a division in extended precision per darkened
+// component, each value rounded exactly where the algorithm rounds it. The
+// optimised code must agree with it bit for bit. Compile with
+// -ffp-contract=off, as the globe itself is.
+namespace reference {
+
+inline GlobeMapEntry MapPixel(int N, int W, int i, int j) {
+    const double halfPi = 1.5707963267948966;
+    const double pi = 3.141592653589793;
+    float r = (float)(N * 0.5);
+    double y = (double)(((long double)i - r) / r);
+    float phi = (float)std::asin(y);
+    float h = (float)((long double)std::cos((double)phi) * (long double)(double)r);
+    long double x = ((long double)j - r) / h;
+    if (!(x >= -1 && x <= 1)) return GlobeMapEntry{0, 0};
+    float lambda = (float)((long double)std::asin((double)x) + (long double)halfPi);
+    int c = (int)((long double)W * lambda * 0.5L / (long double)pi);
+    return GlobeMapEntry{(uint16_t)c, (uint16_t)i};
+}
+
+inline std::vector<GlobeMapEntry> Map(int N, int W) {
+    std::vector<GlobeMapEntry> map((size_t)N * (size_t)N);
+    for (int i = 0; i < N; i++) {
+        for (int j = 0; j < N; j++) map[(size_t)i * (size_t)N + (size_t)j] = MapPixel(N, W, i, j);
+    }
+    return map;
+}
+
+inline void Compose(const CColor* texture, int W, const GlobeMapEntry* map, int N, int rotationOffset,
+                    CColor* destination, int destinationRowLength) {
+    int T = W / 3;
+    for (int i = 0; i < N; i++) {
+        for (int j = 0; j < N; j++) {
+            GlobeMapEntry e = map[(size_t)i * (size_t)N + (size_t)j];
+            CColor t = texture[(size_t)e.row * (size_t)W + (size_t)((rotationOffset + e.column) % W)];
+            if (e.column > T) {
+                long double f = (long double)(e.column - T) * 0.125L + 1;
+                t.b = (uint8_t)(t.b / f);
+                t.g = (uint8_t)(t.g / f);
+                t.r = (uint8_t)(t.r / f);
+            }
+            destination[(size_t)i * (size_t)destinationRowLength + (size_t)j] = t;
+        }
+    }
+}
+
+}  // namespace reference

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "tests/globe/GlobeReference.h"
+#include "tests/globe/GlobeTestSupport.h"
+
+namespace {
+
+// Every entry of the built map against the same entry computed on its own,
+// with one asin per disc pixel. The widths cover texture widths below,
+// around and far above twice the side, where rows are built by different
+// means, and odd widths, whose right limb is (W - 1) / 2.
+std::vector<std::pair<int, int>> SidesAndWidths() {
+    std::vector<std::pair<int, int>> pairs;
+    for (int N = 1; N <= 160; N++) {
+        for (int W : {1, 2, 3, 4, 7, N, 2 * N - 1, 2 * N, 2 * N + 1, 4 * N + 3, 16 * N, 32 * N + 1, 997, 65535})
+            if (W >= 1) pairs.push_back({N, W});
+    }
+    for (int N : {255, 256, 257, 511, 512, 513, 700, 1000, 1023, 1024, 1025, 1536, 2047, 2048}) {
+        for (int W : {N / 2 + 1, 2 * N, 2 * N + 1, 3 * N}) pairs.push_back({N, W});
+    }
+    return pairs;
+}
+
+TEST(GlobeMapReference, EveryEntryEqualsTheEntryComputedOnItsOwn) {
+    for (auto [N, W] : SidesAndWidths()) {
+        BuiltMap built(N, W);
+        std::vector<GlobeMapEntry> want = reference::Map(N, W);
+        for (int i = 0; i < N; i++) {
+            for (int j = 0; j < N; j++) {
+                GlobeMapEntry expected = want[(size_t)i * (size_t)N + (size_t)j];
+                ASSERT_EQ(built.At(i, j), expected) << "N = " << N << ", W = " << W << ", pixel (" << i << ", " << j << ")";
+            }
+        }
+    }
+}
+
+// Texels that differ from their neighbours in every component.
+std::vector<CColor> NoisyTexture(int W, int N) {
+    std::vector<CColor> texture((size_t)W * (size_t)N);
+    uint32_t state = 12345;
+    for (CColor& t : texture) {
+        state = state * 1664525u + 1013904223u;
+        t = CColor(state ^ (state >> 13));
+    }
+    return texture;
+}
+
+std::vector<CColor> Composed(const std::vector<CColor>& texture, int W, const GlobeMapEntry* map, int N, int offset) {
+    std::vector<CColor> frame((size_t)N * (size_t)N, CColor(0xDEADBEEFu));
+    ComposeGlobeFrame(texture.data(), W, map, N, offset, frame.data(), N);
+    return frame;
+}
+
+std::vector<CColor> ComposedPerPixel(const std::vector<CColor>& texture, int W, const GlobeMapEntry* map, int N,
+                                     int offset) {
+    std::vector<CColor> frame((size_t)N * (size_t)N);
+    reference::Compose(texture.data(), W, map, N, offset, frame.data(), N);
+    return frame;
+}
+
+// Built maps, offsets on both sides of where the texture's end passes the
+// left limb, the darkened band and the right limb.
+TEST(ComposeGlobeFrameReference, FramesOfBuiltMapsEqualThePerPixelComposition) {
+    struct Case { int N, W; };
+    for (Case c : {Case{1, 1}, Case{2, 4}, Case{9, 17}, Case{64, 128}, Case{101, 203}, Case{256, 512}, Case{300, 65535},
+                   Case{512, 1024}}) {
+        BuiltMap map(c.N, c.W);
+        std::vector<CColor> texture = NoisyTexture(c.W, c.N);
+        for (int offset : {0, 1 % c.W, c.W / 3, c.W / 2, (c.W - c.W / 3) % c.W, c.W - 1}) {
+            std::vector<CColor> frame = Composed(texture, c.W, map.Data(), c.N, offset);
+            std::vector<CColor> want = ComposedPerPixel(texture, c.W, map.Data(), c.N, offset);
+            for (size_t p = 0; p < want.size(); p++)
+                ASSERT_EQ(frame[p].Word(), want[p].Word()) << "N = " << c.N << ", W = " << c.W << ", offset " << offset << ", pixel " << p;
+        }
+    }
+}
+
+// Every darkened column of the widest texture, each in a row of its own
+// number as the disc's pixels are, meets every component value over 256
+// offsets.
+TEST(ComposeGlobeFrameReference, EveryBandColumnDarkensEveryComponentValue) {
+    const int W = 65535, T = W / 3, N = 105, kMax = W / 2 - T;
+    ASSERT_GE(N * N, kMax);
+    std::vector<GlobeMapEntry> map((size_t)N * N, GlobeMapEntry{0, 0});
+    for (int k = 1; k <= kMax; k++) map[(size_t)k - 1] = GlobeMapEntry{(uint16_t)(T + k), (uint16_t)((k - 1) / N)};
+    std::vector<CColor> texture((size_t)W * N);
+    for (int v = 0; v < N; v++) {
+        for (int c = 0; c < W; c++)
+            texture[(size_t)v * W + c] = CColor((uint8_t)(255 - c), (uint8_t)(3 * c + v), (uint8_t)c, (uint8_t)(7 * c));
+    }
+    for (int offset = 0; offset < 256; offset++) {
+        std::vector<CColor> frame = Composed(texture, W, map.data(), N, offset);
+        std::vector<CColor> want = ComposedPerPixel(texture, W, map.data(), N, offset);
+        for (size_t p = 0; p < want.size(); p++)
+            ASSERT_EQ(frame[p].Word(), want[p].Word()) << "offset " << offset << ", pixel " << p;
+    }
+}
+
+}  // namespace
