@@ -1,5 +1,7 @@
 #include "globe/Globe.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -353,12 +355,23 @@ private:
 
 }  // namespace
 
+// A large table is written once, all of it, right after it is allocated:
+// asking for the system's large pages where it offers them on request saves
+// thousands of page faults. Only a hint; the table is the same either way.
+static void PreferLargePages(void* block, size_t bytes) {
+    const uintptr_t large = uintptr_t(2) << 20;
+    uintptr_t first = ((uintptr_t)block + large - 1) & ~(large - 1);
+    uintptr_t end = ((uintptr_t)block + bytes) & ~(large - 1);
+    if (end > first) madvise((void*)first, end - first, MADV_HUGEPAGE);
+}
+
 GlobeMap BuildGlobeMap(int N, int W) {
     size_t side = (size_t)N;
     size_t bytes = side * side * sizeof(GlobeMapEntry);
     GlobeMap map = (GlobeMap)malloc(bytes);
     if (!map && bytes != 0) Fail("Error in ", "BuildGlobeMap", "Out of memory");
     if (N <= 0) return map;
+    PreferLargePages(map, bytes);
 
     MapBuilder(map, N, W).Build();
     return map;
