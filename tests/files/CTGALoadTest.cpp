@@ -14,43 +14,6 @@ using ::testing::ExitedWithCode;
 
 namespace {
 
-// The header fields, written out as the format lays them down.
-struct Header {
-    uint8_t idLength = 0;
-    uint8_t colorMapType = 0;
-    uint8_t imageType = 2;
-    uint16_t firstIndex = 0;
-    uint16_t mapLength = 0;
-    uint8_t entrySize = 0;
-    uint16_t width = 1;
-    uint16_t height = 1;
-    uint8_t depth = 24;
-    uint8_t descriptor = 0;
-};
-
-Bytes HeaderBytes(const Header& h) {
-    Bytes bytes;
-    Put8(bytes, h.idLength);
-    Put8(bytes, h.colorMapType);
-    Put8(bytes, h.imageType);
-    Put16(bytes, h.firstIndex);
-    Put16(bytes, h.mapLength);
-    Put8(bytes, h.entrySize);
-    Put16(bytes, 0x1234);  // x origin, unused
-    Put16(bytes, 0x5678);  // y origin, unused
-    Put16(bytes, h.width);
-    Put16(bytes, h.height);
-    Put8(bytes, h.depth);
-    Put8(bytes, h.descriptor);
-    return bytes;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 struct Image {
     std::unique_ptr<CColor[]> pixels;
     int width = -1;
@@ -98,7 +61,7 @@ const int pattern[patternHeight][patternWidth] = {
 // colours they must load as.
 struct Case {
     const char* name;
-    Header header;
+    TgaFields header;
     Bytes id;          // image ID
     Bytes colorMap;    // as stored after the ID
     Bytes stored[3];   // stored bytes of pattern values 0, 1, 2
@@ -150,8 +113,8 @@ Bytes Packets(const std::vector<Bytes>& values) {
     return bytes;
 }
 
-Header With(uint8_t type, uint8_t depth, uint8_t descriptor) {
-    Header h;
+TgaFields With(uint8_t type, uint8_t depth, uint8_t descriptor) {
+    TgaFields h;
     h.imageType = type;
     h.depth = depth;
     h.descriptor = descriptor;
@@ -160,8 +123,8 @@ Header With(uint8_t type, uint8_t depth, uint8_t descriptor) {
     return h;
 }
 
-Header Mapped(uint8_t type, uint8_t depth, uint8_t descriptor, uint16_t first, uint8_t entrySize) {
-    Header h = With(type, depth, descriptor);
+TgaFields Mapped(uint8_t type, uint8_t depth, uint8_t descriptor, uint16_t first, uint8_t entrySize) {
+    TgaFields h = With(type, depth, descriptor);
     h.colorMapType = 1;
     h.firstIndex = first;
     h.mapLength = 3;
@@ -169,7 +132,7 @@ Header Mapped(uint8_t type, uint8_t depth, uint8_t descriptor, uint16_t first, u
     return h;
 }
 
-Header WithIdAndMap(Header h, uint8_t idLength, uint8_t mapType, uint16_t mapLength, uint8_t entrySize) {
+TgaFields WithIdAndMap(TgaFields h, uint8_t idLength, uint8_t mapType, uint16_t mapLength, uint8_t entrySize) {
     h.idLength = idLength;
     h.colorMapType = mapType;
     h.mapLength = mapLength;
@@ -271,7 +234,7 @@ TEST_P(TgaLoad, DecodesTheLopsidedF) {
     Bytes data = (c.header.imageType & 8) ? Packets(values) : Plain(values);
     TempFile file("image.tga");
     // Bytes after the pixel data (a footer) are never read.
-    file.Write(Join({HeaderBytes(c.header), c.id, c.colorMap, data, {'E', 'N', 'D'}}));
+    file.Write(Join({TgaHeaderBytes(c.header), c.id, c.colorMap, data, {'E', 'N', 'D'}}));
 
     Image image = Load(file);
     ASSERT_EQ(image.width, patternWidth);
@@ -296,11 +259,11 @@ class TgaOrientation : public ::testing::TestWithParam<Orientation> {};
 TEST_P(TgaOrientation, PlacesTheStoredPixels) {
     const Orientation& o = GetParam();
     const CColor stored[4] = {Rgba(1, 2, 3), Rgba(4, 5, 6), Rgba(7, 8, 9), Rgba(10, 11, 12)};
-    Header h;
+    TgaFields h;
     h.width = 2;
     h.height = 2;
     h.descriptor = o.descriptor;
-    Bytes bytes = HeaderBytes(h);
+    Bytes bytes = TgaHeaderBytes(h);
     for (CColor p : stored) bytes.insert(bytes.end(), {p.b, p.g, p.r});
     TempFile file("orientation.tga");
     file.Write(bytes);
@@ -324,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Descriptors, TgaOrientation,
 // Colour-mapped values that name no entry load as opaque black; nothing past
 // the map is read (the sanitizers would see it).
 TEST(TgaColorMap, ValuesOutsideTheMapAreOpaqueBlack) {
-    Header h;
+    TgaFields h;
     h.imageType = 1;
     h.colorMapType = 1;
     h.firstIndex = 10;
@@ -334,7 +297,7 @@ TEST(TgaColorMap, ValuesOutsideTheMapAreOpaqueBlack) {
     h.width = 7;
     h.descriptor = 0x20;
     TempFile file("outside.tga");
-    file.Write(Join({HeaderBytes(h), map24, {9, 10, 12, 13, 0, 255, 11}}));
+    file.Write(Join({TgaHeaderBytes(h), map24, {9, 10, 12, 13, 0, 255, 11}}));
 
     Image image = Load(file);
     const CColor expected[7] = {black, entry24[0], entry24[2], black, black, black, entry24[1]};
@@ -342,7 +305,7 @@ TEST(TgaColorMap, ValuesOutsideTheMapAreOpaqueBlack) {
 }
 
 TEST(TgaColorMap, SixteenBitValuesOutsideTheMapAreOpaqueBlack) {
-    Header h;
+    TgaFields h;
     h.imageType = 9;
     h.colorMapType = 1;
     h.firstIndex = 0xFFFE;
@@ -352,7 +315,7 @@ TEST(TgaColorMap, SixteenBitValuesOutsideTheMapAreOpaqueBlack) {
     h.width = 3;
     h.descriptor = 0x20;
     TempFile file("outside16.tga");
-    file.Write(Join({HeaderBytes(h), {1, 2, 3, 4}, {0x02, 0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00}}));
+    file.Write(Join({TgaHeaderBytes(h), {1, 2, 3, 4}, {0x02, 0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00}}));
 
     Image image = Load(file);
     EXPECT_EQ(image.At(0, 0), Rgba(3, 2, 1, 4));
@@ -375,11 +338,11 @@ class TgaPixel : public ::testing::TestWithParam<Single> {};
 
 TEST_P(TgaPixel, Decodes) {
     const Single& s = GetParam();
-    Header h;
+    TgaFields h;
     h.imageType = s.type;
     h.depth = s.depth;
     TempFile file("pixel.tga");
-    file.Write(Join({HeaderBytes(h), s.stored}));
+    file.Write(Join({TgaHeaderBytes(h), s.stored}));
     EXPECT_EQ(Load(file).At(0, 0), s.color);
 }
 
@@ -394,12 +357,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Run-length packets: 82 is a run of three, 01 a raw packet of two.
 TEST(TgaRLE, RunAndRawPacketsExpand) {
-    Header h;
+    TgaFields h;
     h.imageType = 10;
     h.width = 5;
     h.descriptor = 0x20;
     TempFile file("packets.tga");
-    file.Write(Join({HeaderBytes(h), {0x82, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9}}));
+    file.Write(Join({TgaHeaderBytes(h), {0x82, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9}}));
 
     Image image = Load(file);
     EXPECT_EQ(image.At(0, 0), Rgba(3, 2, 1));
@@ -410,14 +373,14 @@ TEST(TgaRLE, RunAndRawPacketsExpand) {
 }
 
 TEST(TgaRLE, PacketsRunOnIntoTheNextStoredRow) {
-    Header h;
+    TgaFields h;
     h.imageType = 10;
     h.width = 2;
     h.height = 3;
     h.descriptor = 0x20;
     TempFile file("rows.tga");
     // A run of three over rows 0 and 1, then a raw packet of three over rows 1 and 2.
-    file.Write(Join({HeaderBytes(h), {0x82, 1, 1, 1, 0x02, 2, 2, 2, 3, 3, 3, 4, 4, 4}}));
+    file.Write(Join({TgaHeaderBytes(h), {0x82, 1, 1, 1, 0x02, 2, 2, 2, 3, 3, 3, 4, 4, 4}}));
 
     Image image = Load(file);
     EXPECT_EQ(image.At(0, 0), Rgba(1, 1, 1));
@@ -429,11 +392,11 @@ TEST(TgaRLE, PacketsRunOnIntoTheNextStoredRow) {
 }
 
 TEST(TgaRLE, PacketEndingExactlyAtTheEndCompletesTheImage) {
-    Header h;
+    TgaFields h;
     h.imageType = 10;
     h.width = 2;
     TempFile file("exact.tga");
-    file.Write(Join({HeaderBytes(h), {0x81, 7, 8, 9}}));
+    file.Write(Join({TgaHeaderBytes(h), {0x81, 7, 8, 9}}));
 
     Image image = Load(file);
     EXPECT_EQ(image.At(0, 0), Rgba(9, 8, 7));
@@ -451,11 +414,11 @@ void PrintTo(const Overrun& o, std::ostream* os) { *os << o.name; }
 class TgaOverrun : public ::testing::TestWithParam<Overrun> {};
 
 TEST_P(TgaOverrun, IsWrongFormatAndClosesTheFile) {
-    Header h;
+    TgaFields h;
     h.imageType = 10;
     h.width = 2;
     TempFile file("overrun.tga");
-    file.Write(Join({HeaderBytes(h), GetParam().packets}));
+    file.Write(Join({TgaHeaderBytes(h), GetParam().packets}));
     EXPECT_EXIT(
         {
             CaptureOutputAndOpenFiles();
@@ -477,7 +440,7 @@ TEST(TgaEmpty, ZeroWidthOrHeightLoadsAnEmptyArray) {
         uint16_t width, height;
     };
     for (Empty e : {Empty{2, 0, 5}, Empty{2, 5, 0}, Empty{10, 0, 7}, Empty{11, 7, 0}, Empty{9, 0, 0}}) {
-        Header h;
+        TgaFields h;
         h.imageType = e.type;
         h.width = e.width;
         h.height = e.height;
@@ -488,7 +451,7 @@ TEST(TgaEmpty, ZeroWidthOrHeightLoadsAnEmptyArray) {
             h.depth = 8;
         }
         TempFile file("empty.tga");
-        file.Write(Join({HeaderBytes(h), e.type == 9 ? Bytes{1, 2, 3} : Bytes{}}));
+        file.Write(Join({TgaHeaderBytes(h), e.type == 9 ? Bytes{1, 2, 3} : Bytes{}}));
         Image image = Load(file);
         EXPECT_NE(image.pixels, nullptr);
         EXPECT_EQ(image.width, e.width) << "type " << int(e.type);
@@ -502,14 +465,14 @@ struct Broken {
     Bytes bytes;
 };
 
-Bytes Broke(size_t offset, uint8_t value, Header h = Header()) {
-    Bytes bytes = Join({HeaderBytes(h), Bytes(64, 0)});
+Bytes Broke(size_t offset, uint8_t value, TgaFields h = TgaFields()) {
+    Bytes bytes = Join({TgaHeaderBytes(h), Bytes(64, 0)});
     bytes[offset] = value;
     return bytes;
 }
 
-Header MappedOne() {
-    Header h;
+TgaFields MappedOne() {
+    TgaFields h;
     h.imageType = 1;
     h.colorMapType = 1;
     h.mapLength = 1;
@@ -556,8 +519,8 @@ struct Short {
     Bytes bytes;
 };
 
-Header Sized(uint8_t type, uint16_t width, uint16_t height) {
-    Header h;
+TgaFields Sized(uint8_t type, uint16_t width, uint16_t height) {
+    TgaFields h;
     h.imageType = type;
     h.width = width;
     h.height = height;
@@ -587,15 +550,15 @@ TEST_P(TgaTruncated, IsAReadErrorAndClosesTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Files, TgaTruncated,
     ::testing::Values(
-        Short{"empty", {}}, Short{"inside_the_header", Prefix(HeaderBytes(Header()), 10)},
-        Short{"inside_the_image_id", Join({HeaderBytes(WithIdAndMap(Header(), 20, 0, 0, 0)), {1, 2, 3}})},
-        Short{"inside_the_colour_map", Join({HeaderBytes(MappedOne()), {1, 2}})},
-        Short{"inside_the_pixels", Join({HeaderBytes(Sized(2, 2, 2)), Bytes(11, 0)})},
-        Short{"pixels_after_a_long_map_skip", Join({HeaderBytes(WithIdAndMap(Sized(2, 1, 1), 0, 1, 100, 24)),
+        Short{"empty", {}}, Short{"inside_the_header", Prefix(TgaHeaderBytes(TgaFields()), 10)},
+        Short{"inside_the_image_id", Join({TgaHeaderBytes(WithIdAndMap(TgaFields(), 20, 0, 0, 0)), {1, 2, 3}})},
+        Short{"inside_the_colour_map", Join({TgaHeaderBytes(MappedOne()), {1, 2}})},
+        Short{"inside_the_pixels", Join({TgaHeaderBytes(Sized(2, 2, 2)), Bytes(11, 0)})},
+        Short{"pixels_after_a_long_map_skip", Join({TgaHeaderBytes(WithIdAndMap(Sized(2, 1, 1), 0, 1, 100, 24)),
                                                     Bytes(100, 0)})},
-        Short{"before_a_packet", Join({HeaderBytes(Sized(10, 2, 1)), {0x80, 1, 2, 3}})},
-        Short{"inside_a_raw_packet", Join({HeaderBytes(Sized(10, 2, 1)), {0x01, 1, 2, 3, 4}})},
-        Short{"inside_a_run_value", Join({HeaderBytes(Sized(10, 2, 1)), {0x81, 1, 2}})}),
+        Short{"before_a_packet", Join({TgaHeaderBytes(Sized(10, 2, 1)), {0x80, 1, 2, 3}})},
+        Short{"inside_a_raw_packet", Join({TgaHeaderBytes(Sized(10, 2, 1)), {0x01, 1, 2, 3, 4}})},
+        Short{"inside_a_run_value", Join({TgaHeaderBytes(Sized(10, 2, 1)), {0x81, 1, 2}})}),
     ByName());
 
 TEST(TgaMissing, IsAnOpenErrorWithoutThePrefix) {
@@ -633,8 +596,8 @@ TEST_P(TgaClaimsTooMuch, FailsOnTheMissingBytesWithLittleMemory) {
 }
 
 // 65535 x 65535 pixels, with a colour map of mapLength 32-bit entries.
-Header Largest(uint8_t type, uint8_t depth, uint16_t mapLength = 0) {
-    Header h = Sized(type, 65535, 65535);
+TgaFields Largest(uint8_t type, uint8_t depth, uint16_t mapLength = 0) {
+    TgaFields h = Sized(type, 65535, 65535);
     h.depth = depth;
     h.colorMapType = mapLength ? 1 : 0;
     h.mapLength = mapLength;
@@ -643,7 +606,7 @@ Header Largest(uint8_t type, uint8_t depth, uint16_t mapLength = 0) {
 }
 
 // The header and its whole colour map, and no pixel data.
-Bytes Claim(const Header& h) { return Join({HeaderBytes(h), Bytes(size_t(h.mapLength) * 4, 0)}); }
+Bytes Claim(const TgaFields& h) { return Join({TgaHeaderBytes(h), Bytes(size_t(h.mapLength) * 4, 0)}); }
 
 // The run-length files hold one packet, so the raw data has begun.
 INSTANTIATE_TEST_SUITE_P(
@@ -652,15 +615,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Claimed{"rle32", Join({Claim(Largest(10, 32)), {0x80, 1, 2, 3, 4}})},
                       Claimed{"grey8", Claim(Largest(3, 8))}, Claimed{"mapped16", Claim(Largest(1, 16, 1))},
                       Claimed{"rle_mapped8", Join({Claim(Largest(9, 8, 1)), {0x00, 0x00}})},
-                      Claimed{"largest_map_cut_short", HeaderBytes(Largest(1, 16, 65535))}),
+                      Claimed{"largest_map_cut_short", TgaHeaderBytes(Largest(1, 16, 65535))}),
     ByName());
 
 // A valid image that does not fit: a run-length file of a few megabytes that
 // expands to 16384 x 16384 grey pixels (256 MiB raw, 1 GiB as an array).
 Bytes LargeGreyRLE() {
-    Header h = Sized(11, 16384, 16384);
+    TgaFields h = Sized(11, 16384, 16384);
     h.depth = 8;
-    Bytes bytes = HeaderBytes(h);
+    Bytes bytes = TgaHeaderBytes(h);
     for (size_t k = 0; k < (size_t(16384) * 16384) / 128; ++k) bytes.insert(bytes.end(), {0xFF, 0x80});
     return bytes;
 }
@@ -695,9 +658,9 @@ INSTANTIATE_TEST_SUITE_P(Limits, TgaTooLarge,
 TEST(TgaTooLarge, UncompressedImageReportsImageTooLarge) {
     if (AddressSanitizerBuild()) GTEST_SKIP() << "an address-space limit starves the address sanitizer";
     TempFile file("large.tga");
-    Header h = Sized(3, 16384, 16384);
+    TgaFields h = Sized(3, 16384, 16384);
     h.depth = 8;
-    file.Write(HeaderBytes(h));
+    file.Write(TgaHeaderBytes(h));
     // The pixel data is a hole: the file holds its 256 MiB without the disk space.
     int fd = open(file.Path(), O_WRONLY);
     ASSERT_GE(fd, 0);

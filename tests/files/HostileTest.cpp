@@ -25,33 +25,8 @@ namespace {
 const uint64_t kAddressSpace = uint64_t(256) << 20;
 const long kPeakGrowthKiB = 16 * 1024;
 
-struct Header {
-    uint8_t idLength;
-    uint8_t mapType;
-    uint8_t type;
-    uint16_t firstIndex;
-    uint16_t mapLength;
-    uint8_t entrySize;
-    uint16_t width;
-    uint16_t height;
-    uint8_t depth;
-    uint8_t descriptor;
-};
-
-Bytes Tga(const Header& h, std::initializer_list<Bytes> rest) {
-    Bytes bytes;
-    Put8(bytes, h.idLength);
-    Put8(bytes, h.mapType);
-    Put8(bytes, h.type);
-    Put16(bytes, h.firstIndex);
-    Put16(bytes, h.mapLength);
-    Put8(bytes, h.entrySize);
-    Put16(bytes, 0);  // x origin
-    Put16(bytes, 0);  // y origin
-    Put16(bytes, h.width);
-    Put16(bytes, h.height);
-    Put8(bytes, h.depth);
-    Put8(bytes, h.descriptor);
+Bytes Tga(const TgaFields& h, std::initializer_list<Bytes> rest) {
+    Bytes bytes = TgaHeaderBytes(h);
     for (const Bytes& part : rest) bytes.insert(bytes.end(), part.begin(), part.end());
     return bytes;
 }

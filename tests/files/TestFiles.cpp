@@ -106,3 +106,26 @@ void LimitAddressSpace(uint64_t extraBytes) {
     limit.rlim_cur = limit.rlim_max = usedKiB * 1024 + extraBytes;
     setrlimit(RLIMIT_AS, &limit);
 }
+
+Bytes TgaHeaderBytes(const TgaFields& h) {
+    Bytes bytes;
+    Put8(bytes, h.idLength);
+    Put8(bytes, h.colorMapType);
+    Put8(bytes, h.imageType);
+    Put16(bytes, h.firstIndex);
+    Put16(bytes, h.mapLength);
+    Put8(bytes, h.entrySize);
+    Put16(bytes, 0x1234);  // x origin, unused
+    Put16(bytes, 0x5678);  // y origin, unused
+    Put16(bytes, h.width);
+    Put16(bytes, h.height);
+    Put8(bytes, h.depth);
+    Put8(bytes, h.descriptor);
+    return bytes;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,6 +37,26 @@ private:
 void Put8(Bytes& bytes, uint8_t value);
 void Put16(Bytes& bytes, uint16_t value);
 void PutColor(Bytes& bytes, CColor color);
+
+// The header fields a test sets, in file order; by default a 1 x 1 raw
+// 24-bit true-colour image without image ID or colour map.
+struct TgaFields {
+    uint8_t idLength = 0;
+    uint8_t colorMapType = 0;
+    uint8_t imageType = 2;
+    uint16_t firstIndex = 0;
+    uint16_t mapLength = 0;
+    uint8_t entrySize = 0;
+    uint16_t width = 1;
+    uint16_t height = 1;
+    uint8_t depth = 24;
+    uint8_t descriptor = 0;
+};
+// The 18 header bytes. The origins, which the reader ignores, are written as
+// 0x1234 and 0x5678.
+Bytes TgaHeaderBytes(const TgaFields& h);
+// The parts one after another.
+Bytes Join(std::initializer_list<Bytes> parts);
 
 // For death tests: sends standard output to standard error, where the test
 // reads it, and at exit adds the line "files left open: N", N being the
