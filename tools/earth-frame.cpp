@@ -5,6 +5,7 @@
 
 #include "files/CTGA.h"
 #include "globe/Globe.h"
+#include "tools/ToolOptions.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ int RotationOffsetOf(uint64_t frame, int W) {
 // earth-frame TEXTURE FRAME OUT [--rle]: writes frame number FRAME (0 is the
 // first) of the globe that the viewer shows for TEXTURE, as a TGA file.
 int main(int argc, char* argv[]) {
+    HandleToolOptions(argc, argv, "earth-frame", kUsage);
     uint64_t frame = 0;
     bool rle = argc == 5 && strcmp(argv[4], "--rle") == 0;
     if ((argc != 4 && !rle) || !ParseFrame(argv[2], frame)) Usage();

@@ -4,11 +4,19 @@
 #include <cstring>
 
 #include "files/CTGA.h"
+#include "tools/ToolOptions.h"
+
+namespace {
+
+const char kUsage[] = "usage: tga-convert IN OUT [--rle]\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    HandleToolOptions(argc, argv, "tga-convert", kUsage);
     bool rle = argc == 4 && std::strcmp(argv[3], "--rle") == 0;
     if (argc != 3 && !rle) {
-        std::fprintf(stderr, "usage: tga-convert IN OUT [--rle]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     int width = 0;
