@@ -1,0 +1,38 @@
+// decorate IN OUT GLOBE: writes the first frame of the globe for the map IN
+// as GLOBE, then draws a frame, a box and a diagonal on IN and saves it as OUT.
+#include <cstdio>
+#include <cstdlib>
+
+#include "files/CTGA.h"
+#include "globe/Globe.h"
+#include "sdl/CScreen.h"
+
+int main(int argc, char* argv[]) {
+    if (argc != 4) {
+        std::fputs("usage: decorate IN OUT GLOBE\n", stderr);
+        return 2;
+    }
+    int width = 0;
+    int height = 0;
+    CColor* picture = TGA.Load(argv[1], width, height);
+
+    // The globe as earth shows it first: a height x height frame.
+    GlobeMap map = BuildGlobeMap(height, width);
+    CColor* frame = new CColor[(size_t)height * (size_t)height];
+    ComposeGlobeFrame(picture, width, map, height, 0, frame, height);
+    TGA.Save(argv[3], height, height, frame, false);
+    delete[] frame;
+    std::free(map);
+
+    // The primitives draw into a screen's pixel buffer; no window is needed.
+    CScreen canvas;
+    canvas.width = width;
+    canvas.height = height;
+    canvas.pixels = picture;
+    canvas.DrawRect(0, 0, width - 1, height - 1, CColor(255, 255, 255, 255));
+    canvas.FillRect(2, 2, 6, 5, CColor(255, 0, 0, 255));
+    canvas.DrawLine(8, 1, 13, 6, CColor(255, 255, 0, 255));
+    TGA.Save(argv[2], width, height, picture, false);
+    delete[] picture;
+    return 0;
+}
