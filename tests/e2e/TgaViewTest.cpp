@@ -53,7 +53,8 @@ std::pair<std::vector<unsigned char>, Image> WithoutAlpha() {
     Image image(width, height);
     std::vector<unsigned char> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, width, 0, height, 0, 24, 0};
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.At(x, y) = CColor(uint8_t(200 - 9 * x), uint8_t(17 * y), uint8_t(x + 40 * (y % 3)), 255);
+        for (int x = 0; x < width; ++x)
+            image.At(x, y) = CColor(uint8_t(200 - 9 * x), uint8_t(17 * y), uint8_t(x + 40 * (y % 3)), 255);
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
             CColor c = image.At(x, y);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "DrawReference.h"
@@ -28,10 +29,11 @@ TEST(DrawImage, BlendsEveryChannelByTheRoundingFormula) {
         for (int d = 0; d < size; ++d) {
             for (int s = 0; s < size; ++s) {
                 CColor got = buffer.screen.pixels[d * size + s];
-                ASSERT_EQ(got.r, reference::BlendChannel(s, d, a)) << "s " << s << " d " << d << " a " << a;
-                ASSERT_EQ(got.g, reference::BlendChannel(255 - s, d ^ 0xA5, a)) << "s " << s << " d " << d << " a " << a;
-                ASSERT_EQ(got.b, reference::BlendChannel(s ^ 0x5A, 255 - d, a)) << "s " << s << " d " << d << " a " << a;
-                ASSERT_EQ(got.a, reference::BlendChannel(255, d, a)) << "d " << d << " a " << a;
+                std::string where = "s " + std::to_string(s) + " d " + std::to_string(d) + " a " + std::to_string(a);
+                ASSERT_EQ(got.r, reference::BlendChannel(s, d, a)) << where;
+                ASSERT_EQ(got.g, reference::BlendChannel(255 - s, d ^ 0xA5, a)) << where;
+                ASSERT_EQ(got.b, reference::BlendChannel(s ^ 0x5A, 255 - d, a)) << where;
+                ASSERT_EQ(got.a, reference::BlendChannel(255, d, a)) << where;
             }
         }
         ASSERT_TRUE(buffer.GuardsIntact());
@@ -63,7 +65,8 @@ void ExpectPictureAt(int x, int y) {
     buffer.screen.DrawImage(x, y, image.data(), kImageWidth, kImageHeight);
     for (int64_t py = 0; py < height; ++py)
         for (int64_t px = 0; px < width; ++px)
-            ASSERT_EQ(buffer.At(px, py), Expected(x, y, px, py)) << "image at " << x << ", " << y << " pixel " << px << ", " << py;
+            ASSERT_EQ(buffer.At(px, py), Expected(x, y, px, py))
+                << "image at " << x << ", " << y << " pixel " << px << ", " << py;
     ASSERT_TRUE(buffer.GuardsIntact());
 }
 

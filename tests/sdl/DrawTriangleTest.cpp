@@ -191,7 +191,8 @@ TEST(FillTriangle, MeshCoversARectangleExactlyOnce) {
             for (int64_t x = 0; x < width; ++x) {
                 bool inside = x >= left && x < left + columns * cell && y >= top && y < top + rows * cell;
                 auto found = count.find({x, y});
-                ASSERT_EQ(found == count.end() ? 0 : found->second, inside ? 1 : 0) << "mesh " << mesh << " at " << x << ", " << y;
+                ASSERT_EQ(found == count.end() ? 0 : found->second, inside ? 1 : 0)
+                    << "mesh " << mesh << " at " << x << ", " << y;
             }
         }
     }

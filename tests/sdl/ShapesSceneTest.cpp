@@ -28,7 +28,10 @@ const ShapesPicture& Picture() {
 
 TEST(ShapesScene, ThePictureHasPartlyTransparentPixels) {
     int partly = 0;
-    for (int i = 0; i < Picture().width * Picture().height; ++i) partly += Picture().pixels[i].a > 0 && Picture().pixels[i].a < 255;
+    for (int i = 0; i < Picture().width * Picture().height; ++i) {
+        uint8_t alpha = Picture().pixels[i].a;
+        partly += alpha > 0 && alpha < 255;
+    }
     EXPECT_GT(partly, 0);
 }
 
