@@ -29,11 +29,13 @@ TEST(DrawImage, BlendsEveryChannelByTheRoundingFormula) {
         for (int d = 0; d < size; ++d) {
             for (int s = 0; s < size; ++s) {
                 CColor got = buffer.screen.pixels[d * size + s];
-                std::string where = "s " + std::to_string(s) + " d " + std::to_string(d) + " a " + std::to_string(a);
-                ASSERT_EQ(got.r, reference::BlendChannel(s, d, a)) << where;
-                ASSERT_EQ(got.g, reference::BlendChannel(255 - s, d ^ 0xA5, a)) << where;
-                ASSERT_EQ(got.b, reference::BlendChannel(s ^ 0x5A, 255 - d, a)) << where;
-                ASSERT_EQ(got.a, reference::BlendChannel(255, d, a)) << where;
+                auto where = [&] {
+                    return "s " + std::to_string(s) + " d " + std::to_string(d) + " a " + std::to_string(a);
+                };
+                ASSERT_EQ(got.r, reference::BlendChannel(s, d, a)) << where();
+                ASSERT_EQ(got.g, reference::BlendChannel(255 - s, d ^ 0xA5, a)) << where();
+                ASSERT_EQ(got.b, reference::BlendChannel(s ^ 0x5A, 255 - d, a)) << where();
+                ASSERT_EQ(got.a, reference::BlendChannel(255, d, a)) << where();
             }
         }
         ASSERT_TRUE(buffer.GuardsIntact());
