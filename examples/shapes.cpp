@@ -5,12 +5,13 @@
 #include "sdl/CScreen.h"
 
 int main(int, char*[]) {
+    ShapesPicture picture = LoadShapesPicture();
     Screen.Init("Shapes", 480, 360);
     Screen.CreateFrameBuffer();
 
     int frame = 0;
     while (!Input.QuitRequested()) {
-        DrawShapesScene(Screen, frame);
+        DrawShapesScene(Screen, frame, picture);
         Screen.Present();
         Input.Poll();
         Input.Delay(16);
@@ -18,5 +19,6 @@ int main(int, char*[]) {
     }
 
     Screen.Close();
+    delete[] picture.pixels;
     return 0;
 }

@@ -38,6 +38,14 @@ public:
     void DrawCircle(int cx, int cy, int radius, CColor color);
     // Disc around (cx, cy): each row spans the outline's extent on it.
     void FillCircle(int cx, int cy, int radius, CColor color);
+    // Pixels whose centres lie inside the triangle, or on its top or left edges.
+    void FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, CColor color);
+    // The three edges as lines: 1 to 2, 2 to 3, 3 to 1.
+    void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, CColor color);
+    // The imageWidth x imageHeight row-major image, top-left at (x, y), blended by its alpha.
+    void DrawImage(int x, int y, const CColor* image, int imageWidth, int imageHeight);
+    // Text in the built-in 8 x 8 font, the first cell's top-left at (x, y); '\n' starts a new line.
+    void DrawText(int x, int y, const char* text, CColor color);
 };
 
 // The program's one screen.

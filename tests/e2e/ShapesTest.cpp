@@ -12,19 +12,21 @@ const std::string kShapes = SHAPES_BINARY;
 
 // Frame number frame of the scene, drawn into a screen that has only a pixel
 // buffer: no window, no SDL.
-Image SceneFrame(int width, int height, int frame) {
+Image SceneFrame(int width, int height, int frame, const ShapesPicture& picture) {
     Image image(width, height);
     CScreen screen;
     screen.width = width;
     screen.height = height;
     screen.pixels = image.pixels.data();
-    DrawShapesScene(screen, frame);
+    DrawShapesScene(screen, frame, picture);
     return image;
 }
 
 TEST(ShapesWindow, ShowsTheAnimatedSceneAndEndsWithStatus0WhenClosed) {
+    ShapesPicture picture = LoadShapesPicture();
     std::vector<Image> frames;
-    for (int frame = 0; frame < kShapesScenePeriod; ++frame) frames.push_back(SceneFrame(480, 360, frame));
+    for (int frame = 0; frame < kShapesScenePeriod; ++frame) frames.push_back(SceneFrame(480, 360, frame, picture));
+    delete[] picture.pixels;
     TempDir dir;
     XServer x;
     Process shapes({kShapes}, dir.Path(), x.ProgramEnv());

@@ -3,6 +3,7 @@
 // The shapes' pixels as the plain, unclipped integer algorithms produce them,
 // step by step from the first, with no buffer: each pixel is handed to a
 // callback. Tests compare the screen's primitives with these.
+#include <cmath>
 #include <cstdint>
 
 namespace reference {
@@ -110,6 +111,57 @@ void FillCircle(int64_t cx, int64_t cy, int64_t r, Set set) {
     FillCircleRuns(cx, cy, r, [&](int64_t y, int64_t x1, int64_t x2) {
         for (int64_t x = x1; x <= x2; ++x) set(x, y);
     });
+}
+
+__extension__ typedef __int128 Int128;
+
+// The pixel (x, y) belongs to the triangle when its centre passes each edge,
+// tested on the doubled grid (centre 2x + 1, 2y + 1; vertices doubled): the
+// centre lies strictly on the same side of the edge as the third vertex, or
+// on the edge itself when that edge is a top edge (horizontal, third vertex
+// below) or a left edge (not horizontal, third vertex to its right).
+inline bool InTriangle(const int64_t (&vx)[3], const int64_t (&vy)[3], int64_t x, int64_t y) {
+    Int128 cx = 2 * Int128(x) + 1, cy = 2 * Int128(y) + 1;
+    for (int i = 0; i < 3; ++i) {
+        int j = (i + 1) % 3, k = (i + 2) % 3;
+        Int128 ax = 2 * Int128(vx[i]), ay = 2 * Int128(vy[i]);
+        Int128 bx = 2 * Int128(vx[j]), by = 2 * Int128(vy[j]);
+        Int128 kx = 2 * Int128(vx[k]), ky = 2 * Int128(vy[k]);
+        // Twice the signed area of (a, b, p), for p the centre and the third vertex.
+        Int128 centre = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+        Int128 third = (bx - ax) * (ky - ay) - (by - ay) * (kx - ax);
+        if (third == 0) return false;  // collinear vertices
+        if (centre != 0) {
+            if ((centre > 0) != (third > 0)) return false;
+            continue;
+        }
+        bool top = ay == by && ky > ay;
+        // Where the edge crosses the third vertex's row, x = ax + (bx - ax)(ky - ay) / (by - ay);
+        // the third vertex lies right of it when (kx - ax)(by - ay) - (bx - ax)(ky - ay) has the sign of by - ay.
+        Int128 right = (kx - ax) * (by - ay) - (bx - ax) * (ky - ay);
+        bool left = ay != by && (by > ay ? right > 0 : right < 0);
+        if (!top && !left) return false;
+    }
+    return true;
+}
+
+// Every pixel of the triangle, by testing each pixel of its bounding box.
+template <typename Set>
+void Triangle(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3, Set set) {
+    const int64_t vx[3] = {x1, x2, x3}, vy[3] = {y1, y2, y3};
+    int64_t left = x1 < x2 ? (x1 < x3 ? x1 : x3) : (x2 < x3 ? x2 : x3);
+    int64_t right = x1 > x2 ? (x1 > x3 ? x1 : x3) : (x2 > x3 ? x2 : x3);
+    int64_t top = y1 < y2 ? (y1 < y3 ? y1 : y3) : (y2 < y3 ? y2 : y3);
+    int64_t bottom = y1 > y2 ? (y1 > y3 ? y1 : y3) : (y2 > y3 ? y2 : y3);
+    for (int64_t y = top; y <= bottom; ++y)
+        for (int64_t x = left; x <= right; ++x)
+            if (InTriangle(vx, vy, x, y)) set(x, y);
+}
+
+// One channel of a source s over a destination d with alpha a, rounded to the
+// nearest integer (255 is odd, so there are no ties).
+inline int BlendChannel(int s, int d, int a) {
+    return static_cast<int>(std::lround((s * a + d * (255 - a)) / 255.0));
 }
 
 }  // namespace reference

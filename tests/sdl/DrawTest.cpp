@@ -289,6 +289,11 @@ TEST(Primitives, DoNothingWithoutAPixelBuffer) {
     screen.DrawLine(1, 1, 10, 10, ink);
     screen.DrawCircle(20, 20, 5, ink);
     screen.FillCircle(20, 20, 5, ink);
+    screen.FillTriangle(1, 1, 30, 2, 4, 40, ink);
+    screen.DrawTriangle(1, 1, 30, 2, 4, 40, ink);
+    CColor image[4];
+    screen.DrawImage(0, 0, image, 2, 2);
+    screen.DrawText(0, 0, "text", ink);
     EXPECT_EQ(screen.pixels, nullptr);
 }
 

@@ -25,6 +25,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const std::string kConvertUsage = "usage: tga-convert IN OUT [--rle]\n";
 const std::string kFrameUsage = "usage: earth-frame TEXTURE FRAME OUT [--rle]\n";
+const std::string kViewUsage = "usage: tga-view FILE\n";
 const std::string kVersion = EARTH_EXPECTED_VERSION;
 const std::string kNoMap = "earth.tga : Error while opening file\n";
 
@@ -54,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(Tools, ToolOptions, ::testing::Values(
     Case{"frame_no_arguments", EARTH_FRAME, {}, "", kFrameUsage, 2},
     Case{"frame_unknown_option", EARTH_FRAME, {"--verbose"}, "", kFrameUsage, 2},
     Case{"frame_not_a_number", EARTH_FRAME, {"map.tga", "-1", "out.tga"}, "", kFrameUsage, 2},
+    Case{"view_help", TGA_VIEW, {"--help"}, kViewUsage, "", 0},
+    Case{"view_version", TGA_VIEW, {"--version"}, "tga-view " + kVersion + "\n", "", 0},
+    Case{"view_no_arguments", TGA_VIEW, {}, "", kViewUsage, 2},
+    Case{"view_two_files", TGA_VIEW, {"a.tga", "b.tga"}, "", kViewUsage, 2},
     Case{"earth_no_arguments", EARTH, {}, kNoMap, "", 1},
     Case{"earth_help", EARTH, {"--help"}, kNoMap, "", 1},
     Case{"earth_version", EARTH, {"--version"}, kNoMap, "", 1},
