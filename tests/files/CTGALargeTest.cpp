@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
+#include "tests/support/TestKit.h"
 #include "files/CTGA.h"
+
+using namespace kit;
 
 namespace {
 

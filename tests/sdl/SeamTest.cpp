@@ -16,6 +16,7 @@
 #include "sdl/CInput.h"
 #include "sdl/CSDL.h"
 #include "sdl/CScreen.h"
+#include "tests/support/TestKit.h"
 
 namespace {
 
@@ -305,17 +306,14 @@ protected:
 
 TEST_P(CSDLForcedFailure, EndsWithTheLineAndStatus1) {
     const ForcedFailure& failure = GetParam();
-    std::string pattern = std::string("^") + failure.line + "\n$";
-    EXPECT_EXIT(
+    EXPECT_EXITS_WITH_LINE(
         {
-            fflush(stdout);
-            dup2(2, 1);
             forcedCall = failure.call;
             forcedStatus = failure.status;
             forcedError = failure.error;
             failure.throughCSDL();
         },
-        ::testing::ExitedWithCode(1), pattern);
+        failure.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
