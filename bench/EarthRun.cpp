@@ -161,7 +161,8 @@ int main(int argc, char* argv[]) {
         for (int r = 0; r < repetitions; r++) {
             // In turn, so that both see the same moments of a shared machine.
             Run earth = Measure({programs.earth}, sideDir, server.DisplayName(), programs, frames);
-            Run floor = Measure({programs.presentLoop, std::to_string(side)}, sideDir, server.DisplayName(), programs, frames);
+            Run floor =
+                Measure({programs.presentLoop, std::to_string(side)}, sideDir, server.DisplayName(), programs, frames);
             for (auto [name, run] : {std::pair{"earth", earth}, std::pair{"present-loop", floor}}) {
                 std::printf("%s    {\"program\": \"%s\", \"side\": %d, \"cpu_ms_per_frame\": %.4f, \"vmhwm_kib\": %ld}",
                             firstLine ? "" : ",\n", name, side, run.cpuMsPerFrame, run.peakKiB);

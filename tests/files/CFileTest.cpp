@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TestKit.h"
 #include "files/CFile.h"
+#include "tests/support/TestKit.h"
 
 using namespace kit;
 
@@ -114,7 +114,8 @@ TEST(CFileBlock, ReadOfNothingAtTheEndSucceedsAndStaysPut) {
 
 TEST(CFileFailure, OpeningAMissingFileNamesThePath) {
     TempFile missing("missing.bin");
-    EXPECT_EXITS_WITH_LINE(File.Open(missing.Path(), "rb"), std::string(missing.Path()) + " : Error while opening file");
+    EXPECT_EXITS_WITH_LINE(File.Open(missing.Path(), "rb"),
+                           std::string(missing.Path()) + " : Error while opening file");
 }
 
 TEST(CFileFailure, ShortReadReportsAndClosesTheFile) {

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TestKit.h"
 #include "files/CTGA.h"
+#include "tests/support/TestKit.h"
 
 using namespace kit;
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TestKit.h"
 #include "files/CTGA.h"
+#include "tests/support/TestKit.h"
 
 using namespace kit;
 
@@ -292,7 +292,8 @@ TEST_P(TgaSaveTooLarge, IsRefusedAndLeavesTheFileAlone) {
     const Bytes before = {1, 2, 3, 4};
     file.Write(before);
     const Row pixel = Same(1);
-    EXPECT_EXITS_WITH_LINE(TGA.Save(file.Path(), GetParam().first, GetParam().second, pixel.data(), false), "TGA " + std::string(file.Path()) + " : Image too large");
+    EXPECT_EXITS_WITH_LINE(TGA.Save(file.Path(), GetParam().first, GetParam().second, pixel.data(), false),
+                           "TGA " + std::string(file.Path()) + " : Image too large");
     EXPECT_EQ(file.Read(), before);
 }
 
@@ -314,7 +315,8 @@ TEST(TgaSaveFailure, FullDeviceFailsOnCloseOrWhileWriting) {
     EXPECT_EXITS_WITH_LINE(TGA.Save("/dev/full", 3, 1, small.data(), true), "/dev/full : Error while closing file");
 
     const Row large = DistinctRow(4000);
-    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(TGA.Save("/dev/full", 4000, 1, large.data(), false), "/dev/full : Error while writing file");
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(TGA.Save("/dev/full", 4000, 1, large.data(), false),
+                                         "/dev/full : Error while writing file");
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TestKit.h"
 #include "files/CTGA.h"
+#include "tests/support/TestKit.h"
 
 using namespace kit;
 
@@ -271,7 +271,8 @@ TEST_P(TgaSaveToFullDevice, PrintsTheLineAndExits1) {
     // Distinct pixels: run-length encoding saves nothing.
     std::vector<CColor> row;
     for (int x = 0; x < r.width; ++x) row.push_back(CColor(uint32_t(0xFF000000u | uint32_t(x * 7919))));
-    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(TGA.Save("/dev/full", r.width, r.width ? 1 : 0, row.data(), r.rle), std::string("/dev/full : ") + r.message);
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(TGA.Save("/dev/full", r.width, r.width ? 1 : 0, row.data(), r.rle),
+                                         std::string("/dev/full : ") + r.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, TgaSaveToFullDevice,
