@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -35,7 +34,7 @@ TEST(CheckGlobeTexture, AcceptsEveryOtherSize) {
     for (Size s : {Size{0, 0}, Size{5, 0}, Size{1, 1}, Size{65535, 65535}}) {
         EXPECT_EXIT(
             {
-                dup2(2, 1);
+                SendOutputToTheCheckedStream();
                 CheckGlobeTexture("earth.tga", s.W, s.N);
                 exit(0);
             },
