@@ -37,7 +37,3 @@ std::vector<uint8_t> EncodeTga(const Picture& picture, TgaKind kind);
 // kind, as 32-bit pixels, row 0 at the top. 16-bit colours expand their five
 // bits by shifting left three places.
 std::vector<CColor> ExpectedPixels(const Picture& picture, TgaKind kind);
-
-// A fresh directory under the system's temporary directory.
-std::string MakeTempDir();
-void WriteFileOrDie(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -8,7 +8,6 @@
 // second stop. Prints one JSON object on standard output.
 //
 // earth-run EARTH PRESENT_LOOP FRAME_MARK_LIB MAP_TGA [REPETITIONS [FRAMES]]
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,8 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "bench/BenchPicture.h"
 #include "files/CTGA.h"
+#include "tests/support/Files.h"
+#include "tests/support/XServer.h"
 
 namespace {
 
@@ -38,51 +38,10 @@ struct Programs {
     std::string frameMark;
 };
 
-// The X server, stopped on the way out whatever the way.
-pid_t serverPid = 0;
-
 [[noreturn]] void Die(const std::string& what) {
     std::fprintf(stderr, "earth-run: %s\n", what.c_str());
-    if (serverPid > 0) kill(serverPid, SIGTERM);
     std::exit(2);
 }
-
-// A private X server on a display of its choosing; stopped when the object goes.
-class XServer {
-public:
-    XServer() {
-        int ends[2];
-        if (pipe(ends) != 0) Die("pipe failed");
-        pid = fork();
-        if (pid == 0) {
-            close(ends[0]);
-            std::string fd = std::to_string(ends[1]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1280x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ends[1]);
-        serverPid = pid;
-        std::string number;
-        char c = 0;
-        while (read(ends[0], &c, 1) == 1 && c != '\n') number += c;
-        close(ends[0]);
-        if (number.empty()) Die("Xvfb reported no display (is it installed?)");
-        display = ":" + number;
-    }
-    ~XServer() {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        serverPid = 0;
-    }
-    std::string display;
-
-private:
-    pid_t pid;
-};
 
 // utime + stime of the whole process (every thread), in clock ticks.
 long CpuTicks(pid_t pid) {
@@ -187,21 +146,23 @@ int main(int argc, char* argv[]) {
     const int repetitions = argc > 5 ? std::atoi(argv[5]) : 3;
     const long frames = argc > 6 ? std::atol(argv[6]) : 300;
 
-    std::string dir = MakeTempDir();
+    std::string dir = kit::MakeTempDir("earth-bench");
     std::filesystem::create_directory(dir + "/512");
     std::filesystem::create_directory(dir + "/1024");
     std::filesystem::copy_file(map, dir + "/512/earth.tga");
     WriteDoubledMap(map, dir + "/1024/earth.tga");
 
-    XServer server;
+    // The server dies with this process, whatever the way out.
+    kit::XServer server("1280x1280x24");
     std::printf("{\n  \"frames\": %ld,\n  \"warmup_frames\": %ld,\n  \"runs\": [\n", frames, kWarmupFrames);
     bool firstLine = true;
     for (int side : {512, 1024}) {
         std::string sideDir = dir + "/" + std::to_string(side);
         for (int r = 0; r < repetitions; r++) {
             // In turn, so that both see the same moments of a shared machine.
-            Run earth = Measure({programs.earth}, sideDir, server.display, programs, frames);
-            Run floor = Measure({programs.presentLoop, std::to_string(side)}, sideDir, server.display, programs, frames);
+            Run earth = Measure({programs.earth}, sideDir, server.DisplayName(), programs, frames);
+            Run floor =
+                Measure({programs.presentLoop, std::to_string(side)}, sideDir, server.DisplayName(), programs, frames);
             for (auto [name, run] : {std::pair{"earth", earth}, std::pair{"present-loop", floor}}) {
                 std::printf("%s    {\"program\": \"%s\", \"side\": %d, \"cpu_ms_per_frame\": %.4f, \"vmhwm_kib\": %ld}",
                             firstLine ? "" : ",\n", name, side, run.cpuMsPerFrame, run.peakKiB);

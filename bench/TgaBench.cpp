@@ -17,6 +17,7 @@
 
 #include "bench/BenchPicture.h"
 #include "files/CTGA.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -139,12 +140,12 @@ void WriteStb(benchmark::State& state, bool rle) {
 // The memory that making the inputs and checking the readers took goes back
 // to the system, so that no reader finds it ready for its own allocations.
 void PrepareInputs() {
-    tempDir = MakeTempDir();
+    tempDir = kit::MakeTempDir("earth-bench");
     picture = MakePicture(kWidth, kHeight);
     for (CColor c : picture.pixels) pictureRGBA.insert(pictureRGBA.end(), {c.r, c.g, c.b, c.a});
     for (const TgaKindInfo& kind : TgaKinds()) {
         std::string path = tempDir + "/" + kind.fileName;
-        WriteFileOrDie(path, EncodeTga(picture, kind.kind));
+        kit::WriteFile(path, EncodeTga(picture, kind.kind));
         CheckReaders(kind, path);
     }
     malloc_trim(0);

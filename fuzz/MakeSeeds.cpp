@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <stdexcept>
 #include <vector>
+
+#include "tests/support/Files.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kit::Bytes;
 
 const int width = 4;
 const int height = 2;
@@ -40,20 +43,22 @@ uint32_t PixelValue(const Seed& seed, int k) {
     return 0x01020304u * uint32_t(k + 1) + 0x10305070u;
 }
 
-void PutHeader(Bytes& bytes, const Seed& seed) {
+Bytes Header(const Seed& seed) {
     bool hasMap = seed.entrySize != 0;
-    Put(bytes, uint32_t(seed.idLength), 1);
-    Put(bytes, hasMap ? 1 : 0, 1);
-    Put(bytes, uint32_t(seed.type), 1);
-    Put(bytes, hasMap ? firstIndex : 0, 2);
-    Put(bytes, hasMap ? mapLength : 0, 2);
-    Put(bytes, uint32_t(seed.entrySize), 1);
-    Put(bytes, 0, 2);  // x origin
-    Put(bytes, 0, 2);  // y origin
-    Put(bytes, uint32_t(seed.imageWidth), 2);
-    Put(bytes, height, 2);
-    Put(bytes, uint32_t(seed.depth), 1);
-    Put(bytes, uint32_t(seed.descriptor), 1);
+    kit::TgaFields h;
+    h.idLength = uint8_t(seed.idLength);
+    h.colorMapType = hasMap ? 1 : 0;
+    h.imageType = uint8_t(seed.type);
+    h.firstIndex = hasMap ? firstIndex : 0;
+    h.mapLength = hasMap ? mapLength : 0;
+    h.entrySize = uint8_t(seed.entrySize);
+    h.xOrigin = 0;
+    h.yOrigin = 0;
+    h.width = uint16_t(seed.imageWidth);
+    h.height = height;
+    h.depth = uint8_t(seed.depth);
+    h.descriptor = uint8_t(seed.descriptor);
+    return kit::TgaHeaderBytes(h);
 }
 
 void PutIdAndMap(Bytes& bytes, const Seed& seed) {
@@ -112,13 +117,6 @@ std::vector<Seed> AllSeeds() {
     return seeds;
 }
 
-bool WriteFile(const std::string& path, const Bytes& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,12 +125,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const Seed& seed : AllSeeds()) {
-        Bytes bytes;
-        PutHeader(bytes, seed);
+        Bytes bytes = Header(seed);
         PutIdAndMap(bytes, seed);
         PutPixels(bytes, seed);
         std::string path = std::string(argv[1]) + "/" + NameOf(seed);
-        if (!WriteFile(path, bytes)) {
+        try {
+            kit::WriteFile(path, bytes);
+        } catch (const std::runtime_error&) {
             std::printf("%s : cannot write\n", path.c_str());
             return 1;
         }

@@ -18,13 +18,12 @@
 #include <vector>
 
 #include "files/CTGA.h"
+#include "tests/support/Processes.h"
+
+using kit::ChildOutcome;
+using kit::RunInChild;
 
 namespace {
-
-struct Outcome {
-    int waitStatus;
-    std::string output;
-};
 
 // The files to replay: path itself, or the regular files in it, by name;
 // nothing when path does not exist.
@@ -43,32 +42,13 @@ std::vector<std::string> FilesAt(const std::string& path) {
     return files;
 }
 
-[[noreturn]] void LoadInChild(const std::string& file, int outputPipe) {
-    dup2(outputPipe, STDOUT_FILENO);
-    dup2(outputPipe, STDERR_FILENO);  // a sanitizer's report is output too
-    close(outputPipe);
-    int width = 0;
-    int height = 0;
-    delete[] TGA.Load(file.c_str(), width, height);
-    std::exit(0);
-}
-
-Outcome Replay(const std::string& file) {
-    int fds[2];
-    if (pipe(fds) != 0) return {-1, "pipe failed"};
-    std::fflush(stdout);
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        LoadInChild(file, fds[1]);
-    }
-    close(fds[1]);
-    Outcome outcome{-1, ""};
-    char buffer[4096];
-    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) outcome.output.append(buffer, size_t(got));
-    close(fds[0]);
-    if (child < 0 || waitpid(child, &outcome.waitStatus, 0) != child) outcome.waitStatus = -1;
-    return outcome;
+// Loads the file in a child of its own.
+ChildOutcome Replay(const std::string& file) {
+    return RunInChild([&] {
+        int width = 0;
+        int height = 0;
+        delete[] TGA.Load(file.c_str(), width, height);
+    });
 }
 
 // One line that names the file: the reader's "TGA <file> : ..." or the file
@@ -79,7 +59,7 @@ bool IsOneLineAbout(const std::string& output, const std::string& file) {
 }
 
 // Empty when the outcome is acceptable, otherwise what is wrong with it.
-std::string Problem(const Outcome& outcome, const std::string& file, bool mustLoad) {
+std::string Problem(const ChildOutcome& outcome, const std::string& file, bool mustLoad) {
     if (outcome.waitStatus == -1) return "could not run the load";
     if (WIFSIGNALED(outcome.waitStatus)) return std::string("killed by signal ") + strsignal(WTERMSIG(outcome.waitStatus));
     int status = WEXITSTATUS(outcome.waitStatus);
@@ -89,7 +69,7 @@ std::string Problem(const Outcome& outcome, const std::string& file, bool mustLo
 }
 
 // "loaded", or the line the load ended with.
-std::string Summary(const Outcome& outcome) {
+std::string Summary(const ChildOutcome& outcome) {
     return outcome.output.empty() ? "loaded" : outcome.output.substr(0, outcome.output.size() - 1);
 }
 
@@ -112,7 +92,7 @@ int main(int argc, char** argv) {
     }
     int failed = 0;
     for (const std::string& file : files) {
-        Outcome outcome = Replay(file);
+        ChildOutcome outcome = Replay(file);
         std::string problem = Problem(outcome, file, mustLoad);
         if (!problem.empty()) ++failed;
         std::printf("%s %s: %s\n", problem.empty() ? "ok  " : "FAIL", file.c_str(),

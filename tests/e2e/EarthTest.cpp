@@ -9,9 +9,12 @@
 #include <regex>
 
 #include "globe/Globe.h"
-#include "tests/e2e/Harness.h"
+#include "tests/support/TestKit.h"
+#include "tests/support/XServer.h"
 
 namespace e2e {
+
+using namespace kit;
 namespace {
 
 const std::string kEarth = EARTH_BINARY;

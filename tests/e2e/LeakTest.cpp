@@ -7,9 +7,12 @@
 // the globe map or anything the screen owns fails this test.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/Harness.h"
+#include "tests/support/TestKit.h"
+#include "tests/support/XServer.h"
 
 namespace e2e {
+
+using namespace kit;
 namespace {
 
 const std::string kEarth = EARTH_BINARY;

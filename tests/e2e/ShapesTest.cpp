@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "examples/ShapesScene.h"
-#include "tests/e2e/Harness.h"
+#include "tests/support/TestKit.h"
+#include "tests/support/XServer.h"
 
 namespace e2e {
+
+using namespace kit;
 namespace {
 
 const std::string kShapes = SHAPES_BINARY;

@@ -26,9 +26,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/Harness.h"
+#include "tests/support/Files.h"
+#include "tests/support/XServer.h"
 
 namespace e2e {
+
+using namespace kit;
 namespace {
 
 constexpr int kSampleSeconds = 10;

@@ -1,14 +1,17 @@
 // The `tga-view` tool in a real window on a private Xvfb display: the
 // screenshot against the image blended over the checkerboard, worked out here
-// pixel by pixel; the close request; the failure lines and the options.
+// pixel by pixel; the close request; the failure lines.
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "tests/e2e/Harness.h"
 #include "tests/sdl/DrawReference.h"
+#include "tests/support/TestKit.h"
+#include "tests/support/XServer.h"
 
 namespace e2e {
+
+using namespace kit;
 namespace {
 
 const std::string kTgaView = TGA_VIEW_BINARY;

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
 #include "files/CFile.h"
+#include "tests/support/TestKit.h"
 
-using ::testing::ExitedWithCode;
+using namespace kit;
 
 TEST(CFileTypedRead, DecodesLittleEndianBytes) {
     TempFile file("typed.bin");
@@ -114,49 +114,42 @@ TEST(CFileBlock, ReadOfNothingAtTheEndSucceedsAndStaysPut) {
 
 TEST(CFileFailure, OpeningAMissingFileNamesThePath) {
     TempFile missing("missing.bin");
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            File.Open(missing.Path(), "rb");
-        },
-        ExitedWithCode(1), Exactly(std::string(missing.Path()) + " : Error while opening file\n"));
+    EXPECT_EXITS_WITH_LINE(File.Open(missing.Path(), "rb"),
+                           std::string(missing.Path()) + " : Error while opening file");
 }
 
 TEST(CFileFailure, ShortReadReportsAndClosesTheFile) {
     TempFile file("short.bin");
     file.Write({1, 2, 3});
-    EXPECT_EXIT(
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(
         {
-            CaptureOutputAndOpenFiles();
             FileHandle* handle = File.Open(file.Path(), "rb");
             File.ReadU32(handle);
         },
-        ExitedWithCode(1), Exactly(ClosedAfter(std::string(file.Path()) + " : Error while reading file\n")));
+        std::string(file.Path()) + " : Error while reading file");
 }
 
 TEST(CFileFailure, NegativeSizeReadFailsLikeAShortRead) {
     TempFile file("negative.bin");
     file.Write({1, 2, 3});
-    EXPECT_EXIT(
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(
         {
-            CaptureOutputAndOpenFiles();
             FileHandle* handle = File.Open(file.Path(), "rb");
             char buffer[4];
             File.Read(handle, buffer, -1);
         },
-        ExitedWithCode(1), Exactly(ClosedAfter(std::string(file.Path()) + " : Error while reading file\n")));
+        std::string(file.Path()) + " : Error while reading file");
 }
 
 TEST(CFileFailure, SeekBeforeTheStartReportsAndClosesTheFile) {
     TempFile file("seek.bin");
     file.Write({1, 2, 3});
-    EXPECT_EXIT(
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(
         {
-            CaptureOutputAndOpenFiles();
             FileHandle* handle = File.Open(file.Path(), "rb");
             File.Seek(handle, -1, SEEK_SET);
         },
-        ExitedWithCode(1), Exactly(ClosedAfter(std::string(file.Path()) + " : Error while seeking file\n")));
+        std::string(file.Path()) + " : Error while seeking file");
 }
 
 // A pipe has no position to tell.
@@ -164,38 +157,35 @@ TEST(CFileFailure, TellOnAPipeReportsAndClosesIt) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     std::string path = "/proc/self/fd/" + std::to_string(ends[0]);
-    EXPECT_EXIT(
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(
         {
-            CaptureOutputAndOpenFiles();
             FileHandle* handle = File.Open(path.c_str(), "rb");
             File.Tell(handle);
         },
-        ExitedWithCode(1), Exactly(ClosedAfter(path + " : Error while telling file\n")));
+        path + " : Error while telling file");
     close(ends[0]);
     close(ends[1]);
 }
 
 // /dev/full refuses every byte once the stream's buffer is handed on.
 TEST(CFileFailure, WriteThatCannotBeHandedOnReportsAndClosesTheFile) {
-    EXPECT_EXIT(
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(
         {
-            CaptureOutputAndOpenFiles();
             FileHandle* handle = File.Open("/dev/full", "wb");
             static char block[1 << 16];
             File.Write(handle, block, sizeof block);
         },
-        ExitedWithCode(1), Exactly(ClosedAfter("/dev/full : Error while writing file\n")));
+        "/dev/full : Error while writing file");
 }
 
 TEST(CFileFailure, FailingCloseReportsAndLeavesTheHandle) {
-    EXPECT_EXIT(
+    EXPECT_EXITS_WITH_LINE(
         {
-            dup2(2, 1);
             FileHandle* handle = File.Open("/dev/full", "wb");
             File.WriteU8(handle, 1);
             File.Close(handle);
         },
-        ExitedWithCode(1), Exactly("/dev/full : Error while closing file\n"));
+        "/dev/full : Error while closing file");
 }
 
 // The stream's descriptor is closed behind its back, so the read fails and
@@ -204,12 +194,11 @@ TEST(CFileFailure, CloseFailingAfterAFailureAddsTheClosingLine) {
     TempFile file("twice.bin");
     file.Write({1, 2, 3});
     std::string path = file.Path();
-    EXPECT_EXIT(
+    EXPECT_EXITS_WITH_LINE(
         {
-            dup2(2, 1);
             FileHandle* handle = File.Open(path.c_str(), "rb");
             close(fileno(handle->stream));
             File.ReadU8(handle);
         },
-        ExitedWithCode(1), Exactly(path + " : Error while reading file\n" + path + " : Error while closing file\n"));
+        path + " : Error while reading file\n" + path + " : Error while closing file");
 }

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
 #include "files/CTGA.h"
+#include "tests/support/TestKit.h"
+
+using namespace kit;
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
 #include "files/CTGA.h"
+#include "tests/support/TestKit.h"
 
-using ::testing::ExitedWithCode;
+using namespace kit;
 
 namespace {
 
@@ -419,12 +419,7 @@ TEST_P(TgaOverrun, IsWrongFormatAndClosesTheFile) {
     h.width = 2;
     TempFile file("overrun.tga");
     file.Write(Join({TgaHeaderBytes(h), GetParam().packets}));
-    EXPECT_EXIT(
-        {
-            CaptureOutputAndOpenFiles();
-            LoadOnly(file);
-        },
-        ExitedWithCode(1), Exactly(ClosedAfter("TGA " + std::string(file.Path()) + " : Wrong format\n")));
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(LoadOnly(file), "TGA " + std::string(file.Path()) + " : Wrong format");
 }
 
 INSTANTIATE_TEST_SUITE_P(Packets, TgaOverrun,
@@ -488,12 +483,7 @@ class TgaHeaderRule : public ::testing::TestWithParam<Broken> {};
 TEST_P(TgaHeaderRule, IsWrongFormatAndClosesTheFile) {
     TempFile file("broken.tga");
     file.Write(GetParam().bytes);
-    EXPECT_EXIT(
-        {
-            CaptureOutputAndOpenFiles();
-            LoadOnly(file);
-        },
-        ExitedWithCode(1), Exactly(ClosedAfter("TGA " + std::string(file.Path()) + " : Wrong format\n")));
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(LoadOnly(file), "TGA " + std::string(file.Path()) + " : Wrong format");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -539,12 +529,7 @@ class TgaTruncated : public ::testing::TestWithParam<Short> {};
 TEST_P(TgaTruncated, IsAReadErrorAndClosesTheFile) {
     TempFile file("short.tga");
     file.Write(GetParam().bytes);
-    EXPECT_EXIT(
-        {
-            CaptureOutputAndOpenFiles();
-            LoadOnly(file);
-        },
-        ExitedWithCode(1), Exactly(ClosedAfter(std::string(file.Path()) + " : Error while reading file\n")));
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(LoadOnly(file), std::string(file.Path()) + " : Error while reading file");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -563,12 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TgaMissing, IsAnOpenErrorWithoutThePrefix) {
     TempFile missing("missing.tga");
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            LoadOnly(missing);
-        },
-        ExitedWithCode(1), Exactly(std::string(missing.Path()) + " : Error while opening file\n"));
+    EXPECT_EXITS_WITH_LINE(LoadOnly(missing), std::string(missing.Path()) + " : Error while opening file");
 }
 
 // Memory stays bounded by what the file holds: under a limit far below what
@@ -586,13 +566,12 @@ TEST_P(TgaClaimsTooMuch, FailsOnTheMissingBytesWithLittleMemory) {
     if (AddressSanitizerBuild()) GTEST_SKIP() << "an address-space limit starves the address sanitizer";
     TempFile file("huge.tga");
     file.Write(GetParam().bytes);
-    EXPECT_EXIT(
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(
         {
-            CaptureOutputAndOpenFiles();
             LimitAddressSpace(64u << 20);
             LoadOnly(file);
         },
-        ExitedWithCode(1), Exactly(ClosedAfter(std::string(file.Path()) + " : Error while reading file\n")));
+        std::string(file.Path()) + " : Error while reading file");
 }
 
 // 65535 x 65535 pixels, with a colour map of mapLength 32-bit entries.
@@ -641,13 +620,12 @@ TEST_P(TgaTooLarge, RunLengthImageReportsImageTooLarge) {
     if (AddressSanitizerBuild()) GTEST_SKIP() << "an address-space limit starves the address sanitizer";
     TempFile file("large.tga");
     file.Write(LargeGreyRLE());
-    EXPECT_EXIT(
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(
         {
-            CaptureOutputAndOpenFiles();
             LimitAddressSpace(GetParam().bytes);
             LoadOnly(file);
         },
-        ExitedWithCode(1), Exactly(ClosedAfter("TGA " + std::string(file.Path()) + " : Image too large\n")));
+        "TGA " + std::string(file.Path()) + " : Image too large");
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, TgaTooLarge,
@@ -666,13 +644,12 @@ TEST(TgaTooLarge, UncompressedImageReportsImageTooLarge) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, 18 + off_t(16384) * 16384), 0);
     close(fd);
-    EXPECT_EXIT(
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(
         {
-            CaptureOutputAndOpenFiles();
             LimitAddressSpace(uint64_t(128) << 20);
             LoadOnly(file);
         },
-        ExitedWithCode(1), Exactly(ClosedAfter("TGA " + std::string(file.Path()) + " : Image too large\n")));
+        "TGA " + std::string(file.Path()) + " : Image too large");
 }
 
 }  // namespace

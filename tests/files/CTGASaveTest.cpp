@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
 #include "files/CTGA.h"
+#include "tests/support/TestKit.h"
 
-using ::testing::ExitedWithCode;
+using namespace kit;
 
 namespace {
 
@@ -292,12 +292,8 @@ TEST_P(TgaSaveTooLarge, IsRefusedAndLeavesTheFileAlone) {
     const Bytes before = {1, 2, 3, 4};
     file.Write(before);
     const Row pixel = Same(1);
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            TGA.Save(file.Path(), GetParam().first, GetParam().second, pixel.data(), false);
-        },
-        ExitedWithCode(1), Exactly("TGA " + std::string(file.Path()) + " : Image too large\n"));
+    EXPECT_EXITS_WITH_LINE(TGA.Save(file.Path(), GetParam().first, GetParam().second, pixel.data(), false),
+                           "TGA " + std::string(file.Path()) + " : Image too large");
     EXPECT_EQ(file.Read(), before);
 }
 
@@ -309,32 +305,18 @@ TEST(TgaSaveFailure, UncreatableFileIsAnOpenError) {
     TempFile dir("no-such-dir");
     std::string path = std::string(dir.Path()) + "/out.tga";
     const Row pixel = Same(1);
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            TGA.Save(path.c_str(), 1, 1, pixel.data(), false);
-        },
-        ExitedWithCode(1), Exactly(path + " : Error while opening file\n"));
+    EXPECT_EXITS_WITH_LINE(TGA.Save(path.c_str(), 1, 1, pixel.data(), false), path + " : Error while opening file");
 }
 
 // /dev/full takes bytes into the stream's buffer and refuses them when the
 // buffer is handed on: on close for a small image, while writing for a large one.
 TEST(TgaSaveFailure, FullDeviceFailsOnCloseOrWhileWriting) {
     const Row small = Same(3);
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            TGA.Save("/dev/full", 3, 1, small.data(), true);
-        },
-        ExitedWithCode(1), Exactly("/dev/full : Error while closing file\n"));
+    EXPECT_EXITS_WITH_LINE(TGA.Save("/dev/full", 3, 1, small.data(), true), "/dev/full : Error while closing file");
 
     const Row large = DistinctRow(4000);
-    EXPECT_EXIT(
-        {
-            CaptureOutputAndOpenFiles();
-            TGA.Save("/dev/full", 4000, 1, large.data(), false);
-        },
-        ExitedWithCode(1), Exactly(ClosedAfter("/dev/full : Error while writing file\n")));
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(TGA.Save("/dev/full", 4000, 1, large.data(), false),
+                                         "/dev/full : Error while writing file");
 }
 
 }  // namespace

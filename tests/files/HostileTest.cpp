@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
 #include "files/CTGA.h"
+#include "tests/support/TestKit.h"
 
-using ::testing::ExitedWithCode;
+using namespace kit;
 
 namespace {
 
@@ -84,39 +84,22 @@ struct Outcome {
     long peakGrowthKiB = -1;
 };
 
-std::string ReadAll(int fd) {
-    std::string all;
-    char buffer[4096];
-    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) all.append(buffer, size_t(got));
-    close(fd);
-    return all;
-}
-
 // Loads path in a child held to kAddressSpace more address space.
 Outcome LoadInChild(const char* path) {
-    int output[2];
     int peak[2];
-    if (pipe(output) != 0 || pipe(peak) != 0) return {};
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        close(output[0]);
+    if (pipe(peak) != 0) return {};
+    ChildOutcome child = RunInChild([&] {
         close(peak[0]);
-        dup2(output[1], 2);
-        close(output[1]);
         LimitAddressSpace(kAddressSpace);
         StartPeakMeasure(peak[1]);
         std::atexit(ReportPeakGrowth);
         CaptureOutputAndOpenFiles();
         LoadPrintAndExit(path);
-    }
-    close(output[1]);
+    });
     close(peak[1]);
-    Outcome outcome;
-    outcome.output = ReadAll(output[0]);
-    std::string growth = ReadAll(peak[0]);
+    Outcome outcome{child.waitStatus, child.output};
+    std::string growth = ReadToEnd(peak[0]);
     if (!growth.empty()) outcome.peakGrowthKiB = std::stol(growth);
-    if (child < 0 || waitpid(child, &outcome.waitStatus, 0) != child) outcome.waitStatus = -1;
     return outcome;
 }
 
@@ -288,12 +271,8 @@ TEST_P(TgaSaveToFullDevice, PrintsTheLineAndExits1) {
     // Distinct pixels: run-length encoding saves nothing.
     std::vector<CColor> row;
     for (int x = 0; x < r.width; ++x) row.push_back(CColor(uint32_t(0xFF000000u | uint32_t(x * 7919))));
-    EXPECT_EXIT(
-        {
-            CaptureOutputAndOpenFiles();
-            TGA.Save("/dev/full", r.width, r.width ? 1 : 0, row.data(), r.rle);
-        },
-        ExitedWithCode(1), Exactly(std::string("/dev/full : ") + r.message + "\n" + "files left open: 0\n"));
+    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(TGA.Save("/dev/full", r.width, r.width ? 1 : 0, row.data(), r.rle),
+                                         std::string("/dev/full : ") + r.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, TgaSaveToFullDevice,

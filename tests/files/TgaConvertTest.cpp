@@ -1,50 +1,20 @@
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
+#include "tests/support/TestKit.h"
 
-extern char** environ;
+using namespace kit;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 // Runs tga-convert with the arguments, as a user would from a shell.
-Outcome Convert(const std::vector<std::string>& arguments) {
-    TempFile out("stdout.txt");
-    TempFile err("stderr.txt");
-    std::vector<char*> argv = {const_cast<char*>(TGA_CONVERT)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.Path(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.Path(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    Outcome run;
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, TGA_CONVERT, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Text(out.Read());
-    run.err = Text(err.Read());
-    return run;
+Finished Convert(const std::vector<std::string>& arguments) {
+    TempDir dir;
+    std::vector<std::string> argv = {TGA_CONVERT};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunCommand(argv, dir.Path());
 }
 
 // A 2 x 2 colour-mapped image, 8-bit values into 24-bit entries, top row
@@ -59,7 +29,7 @@ TEST(TgaConvert, WritesAnyImageAsPlain32BitBottomRowFirst) {
     TempFile in("in.tga");
     TempFile out("out.tga");
     in.Write(mappedTopDown);
-    Outcome run = Convert({in.Path(), out.Path()});
+    Finished run = Convert({in.Path(), out.Path()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -75,7 +45,7 @@ TEST(TgaConvert, RleFlagWritesRunLengthPackets) {
     TempFile out("out.tga");
     // A 3 x 1 greyscale image of one level.
     in.Write({0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 8, 0, 0x80, 0x80, 0x80});
-    Outcome run = Convert({in.Path(), out.Path(), "--rle"});
+    Finished run = Convert({in.Path(), out.Path(), "--rle"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(out.Read(), (Bytes{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 32, 8, 0x82, 0x80, 0x80, 0x80, 0xFF}));
@@ -102,7 +72,7 @@ TEST_P(TgaConvertFailure, PrintsTheOneLineAndExits1) {
     std::string outPath = f.outputDirMissing ? std::string(dir.Path()) + "/out.tga" : out.Path();
     std::string named = f.outputDirMissing ? outPath : in.Path();
 
-    Outcome run = Convert({in.Path(), outPath});
+    Finished run = Convert({in.Path(), outPath});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, (f.tgaPrefix ? "TGA " : "") + named + " : " + f.message + "\n");
     EXPECT_EQ(run.err, "");
@@ -122,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 class TgaConvertUsage : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(TgaConvertUsage, PrintsUsageOnStandardErrorAndExits2) {
-    Outcome run = Convert(GetParam());
+    Finished run = Convert(GetParam());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "usage: tga-convert IN OUT [--rle]\n");

@@ -1,36 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "files/CTGA.h"
 #include "globe/Globe.h"
+#include "tests/support/TestKit.h"
+
+using namespace kit;
 
 namespace {
 
 const char kUsage[] = "usage: earth-frame TEXTURE FRAME OUT [--rle]\n";
 const int W = 40;
 const int N = 24;
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A texture whose texels all differ: red from the column, green from the row.
 std::vector<CColor> Texture() {
@@ -47,31 +36,17 @@ int OffsetOfFrame(uint64_t frame) { return (int)((W - frame % W) % W); }
 class EarthFrame : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "earth-frame-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         std::vector<CColor> texture = Texture();
         TGA.Save(Path("texture.tga").c_str(), W, N, texture.data(), false);
     }
 
-    // A failing test leaves its files behind for a look.
-    void TearDown() override {
-        if (HasFailure()) {
-            std::cerr << "files kept in " << dir << "\n";
-            return;
-        }
-        ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
-    }
+    std::string Path(const std::string& name) const { return dir.File(name); }
 
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
-
-    // Runs earth-frame with the arguments as given, each quoted for the shell.
-    Outcome Run(const std::vector<std::string>& args) const {
-        std::string command = EARTH_FRAME;
-        for (const std::string& arg : args) command += " '" + arg + "'";
-        command += " >'" + Path("stdout") + "' 2>'" + Path("stderr") + "'";
-        int status = system(command.c_str());
-        return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(Path("stdout")), ReadFile(Path("stderr"))};
+    // Runs earth-frame with the arguments as given.
+    Finished Run(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv = {EARTH_FRAME};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunCommand(argv, dir.Path());
     }
 
     // The frame composed in this process for a rotation offset.
@@ -92,14 +67,14 @@ protected:
         return std::vector<CColor>(pixels.get(), pixels.get() + (size_t)width * height);
     }
 
-    std::string dir;
+    TempDir dir;  // kept for a look when a test fails
 };
 
 TEST_F(EarthFrame, WritesTheFrameOfTheGivenNumber) {
     struct Case { const char* frame; uint64_t number; };
     for (Case c : {Case{"0", 0}, Case{"1", 1}, Case{"7", 7}, Case{"39", 39}, Case{"47", 47}, Case{"0047", 47},
                    Case{"18446744073709551615", UINT64_MAX}}) {
-        Outcome outcome = Run({Path("texture.tga"), c.frame, Path("frame.tga")});
+        Finished outcome = Run({Path("texture.tga"), c.frame, Path("frame.tga")});
         ASSERT_EQ(outcome.status, 0) << c.frame << ": " << outcome.out << outcome.err;
         EXPECT_EQ(outcome.out + outcome.err, "");
         EXPECT_TRUE(LoadFrame("frame.tga") == ComposedFrame(OffsetOfFrame(c.number))) << "frame " << c.frame;
@@ -127,14 +102,14 @@ TEST_F(EarthFrame, RejectsATextureWithRowsButNoColumns) {
     // Type 2, 32 bits with 8 alpha bits, width 0, height 5: no pixel data.
     const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 32, 8};
     std::ofstream(Path("empty.tga"), std::ios::binary).write((const char*)header, sizeof header);
-    Outcome outcome = Run({Path("empty.tga"), "0", Path("frame.tga")});
+    Finished outcome = Run({Path("empty.tga"), "0", Path("frame.tga")});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "TGA " + Path("empty.tga") + " : Empty image\n");
     EXPECT_EQ(access(Path("frame.tga").c_str(), F_OK), -1);
 }
 
 TEST_F(EarthFrame, ReportsFilesThatCannotBeOpened) {
-    Outcome outcome = Run({Path("missing.tga"), "0", Path("frame.tga")});
+    Finished outcome = Run({Path("missing.tga"), "0", Path("frame.tga")});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, Path("missing.tga") + " : Error while opening file\n");
     outcome = Run({Path("texture.tga"), "0", Path("no/such/dir.tga")});
@@ -159,7 +134,7 @@ TEST_F(EarthFrame, RejectsAWrongArgumentList) {
         {texture, "18446744073709551616", out},
     };
     for (const std::vector<std::string>& args : lists) {
-        Outcome outcome = Run(args);
+        Finished outcome = Run(args);
         std::string shown;
         for (const std::string& arg : args) shown += "[" + arg + "] ";
         EXPECT_EQ(outcome.status, 2) << shown;

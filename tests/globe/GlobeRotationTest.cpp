@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "globe/Globe.h"
+#include "tests/support/TestKit.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define EARTH_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define EARTH_ADDRESS_SANITIZER 1
-#endif
-#endif
+using namespace kit;
 
 namespace {
 
@@ -32,12 +26,7 @@ TEST(AdvanceGlobeRotation, CountsDownFromZeroAndWrapsEveryWidth) {
 }
 
 TEST(CheckGlobeTexture, RejectsATextureWithRowsButNoColumns) {
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            CheckGlobeTexture("maps/flat.tga", 0, 3);
-        },
-        testing::ExitedWithCode(1), "^TGA maps/flat\\.tga : Empty image\n$");
+    EXPECT_EXITS_WITH_LINE(CheckGlobeTexture("maps/flat.tga", 0, 3), "TGA maps/flat.tga : Empty image");
 }
 
 TEST(CheckGlobeTexture, AcceptsEveryOtherSize) {
@@ -45,7 +34,7 @@ TEST(CheckGlobeTexture, AcceptsEveryOtherSize) {
     for (Size s : {Size{0, 0}, Size{5, 0}, Size{1, 1}, Size{65535, 65535}}) {
         EXPECT_EXIT(
             {
-                dup2(2, 1);
+                SendOutputToTheCheckedStream();
                 CheckGlobeTexture("earth.tga", s.W, s.N);
                 exit(0);
             },
@@ -57,19 +46,15 @@ TEST(CheckGlobeTexture, AcceptsEveryOtherSize) {
 // 32768^2 entries of 4 bytes are 2^32 bytes: a size computed in 32 bits would
 // come out as 0 and the build would write far past its storage.
 TEST(BuildGlobeMap, ReportsStorageThatCannotBeObtained) {
-#ifdef EARTH_ADDRESS_SANITIZER
-    GTEST_SKIP() << "the address sanitizer's allocator cannot be limited this way";
-#else
-    EXPECT_EXIT(
+    if (AddressSanitizerBuild()) GTEST_SKIP() << "the address sanitizer's allocator cannot be limited this way";
+    EXPECT_EXITS_WITH_LINE(
         {
-            dup2(2, 1);
             struct rlimit addressSpace;
             addressSpace.rlim_cur = addressSpace.rlim_max = (rlim_t)1 << 31;
             setrlimit(RLIMIT_AS, &addressSpace);
             free(BuildGlobeMap(32768, 1024));
         },
-        testing::ExitedWithCode(1), "^Error in BuildGlobeMap : Out of memory\n$");
-#endif
+        "Error in BuildGlobeMap : Out of memory");
 }
 
 }  // namespace

@@ -11,18 +11,9 @@
 #include <type_traits>
 
 #include "sdl/CSDL.h"
+#include "tests/support/TestKit.h"
 
 namespace {
-
-// A pattern that matches exactly this line and nothing else.
-std::string ExactLine(const std::string& line) {
-    std::string pattern = "^";
-    for (char c : line) {
-        if (std::strchr(".[]{}()\\*+?^$|", c)) pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "\n$";
-}
 
 constexpr Uint32 kTimerAndVideo = 0x21;
 
@@ -71,14 +62,7 @@ TEST_P(CSDLFailure, PrintsTheTagAndSDLsTextAndExitsWithStatus1) {
     ASSERT_NE(error, "") << "the failure leaves a text behind";
     std::string line = std::string("Error in ") + failure.tag + " : " + error;
 
-    EXPECT_EXIT(
-        {
-            // What main printed so far stays on the old standard output.
-            fflush(stdout);
-            dup2(2, 1);
-            failure.throughCSDL();
-        },
-        ::testing::ExitedWithCode(1), ExactLine(line));
+    EXPECT_EXITS_WITH_LINE(failure.throughCSDL(), line);
 }
 
 const Uint32 kArgb8888 = 0x16362004;

@@ -2,6 +2,8 @@
 // (-Wl,--wrap=SDL_Xxx, see CMakeLists.txt). Each wrapper logs the call with
 // its arguments and then calls the real SDL, unless a test forces a result:
 // that is how a positive status, which SDL itself never returns, is tested.
+// From a forced failure on, every call is also printed on standard output,
+// so that a call made on the way out shows in the process's output.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,11 +18,13 @@
 #include "sdl/CInput.h"
 #include "sdl/CSDL.h"
 #include "sdl/CScreen.h"
+#include "tests/support/TestKit.h"
 
 namespace {
 
 std::vector<std::string> callLog;
 bool logging = false;
+bool printing = false;  // set by a forced failure
 const void* trackedArray = nullptr;  // the array whose release is logged
 
 // A result forced on the next call of one wrapped function.
@@ -58,9 +62,14 @@ std::string Call(const char* name, Args... args) {
     return entry + ")";
 }
 
+void Record(const std::string& entry) {
+    if (logging) callLog.push_back(entry);
+    if (printing) std::printf("%s\n", entry.c_str());
+}
+
 template <typename... Args>
 void Log(const char* name, Args... args) {
-    if (logging) callLog.push_back(Call(name, args...));
+    if (logging || printing) Record(Call(name, args...));
 }
 
 // The forced result for this call, or the real one.
@@ -69,6 +78,7 @@ int Status(const char* name, Real real) {
     if (!forcedCall || std::strcmp(forcedCall, name) != 0) return real();
     if (forcedError) SDL_SetError("%s", forcedError);
     else SDL_ClearError();
+    printing = true;
     return forcedStatus;
 }
 
@@ -79,7 +89,7 @@ void* operator new[](std::size_t size) {
     throw std::bad_alloc();
 }
 void operator delete[](void* p) noexcept {
-    if (p && p == trackedArray && logging) callLog.push_back("delete[] pixels");
+    if (p && p == trackedArray) Record("delete[] pixels");
     std::free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
@@ -303,19 +313,21 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-TEST_P(CSDLForcedFailure, EndsWithTheLineAndStatus1) {
+// The process's own screen is open with its buffer, and nothing of it is
+// released on the way out: no call follows the failing one.
+TEST_P(CSDLForcedFailure, EndsWithTheLineAndStatus1ReleasingNothing) {
     const ForcedFailure& failure = GetParam();
-    std::string pattern = std::string("^") + failure.line + "\n$";
-    EXPECT_EXIT(
+    EXPECT_EXITS_WITH_LINE(
         {
-            fflush(stdout);
-            dup2(2, 1);
+            Screen.Init("Seam", 16, 8);
+            Screen.CreateFrameBuffer();
+            trackedArray = Screen.pixels;
             forcedCall = failure.call;
             forcedStatus = failure.status;
             forcedError = failure.error;
             failure.throughCSDL();
         },
-        ::testing::ExitedWithCode(1), pattern);
+        failure.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,6 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
                       [] { SDL.UpdateTexture(nullptr, nullptr, nullptr, 0); }},
         ForcedFailure{"RenderCopy", 7, "forced", "Error in CSDL::RenderCopy : forced",
                       [] { SDL.RenderCopy(nullptr, nullptr, nullptr, nullptr); }},
+        // The screen's own upload of its buffer to its texture.
+        ForcedFailure{"UpdateTexture", 3, "forced", "Error in CSDL::UpdateTexture : forced", [] { Screen.Present(); }},
         // With no error text the line still ends with the blank after the colon.
         ForcedFailure{"RenderClear", 1, nullptr, "Error in CSDL::RenderClear : ",
                       [] { SDL.RenderClear(nullptr); }}),

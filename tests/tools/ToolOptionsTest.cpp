@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/Harness.h"
+#include "tests/support/TestKit.h"
 
 namespace {
 
@@ -33,13 +33,13 @@ class ToolOptions : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ToolOptions, PrintsExactlyThisAndExitsWithThisStatus) {
     const Case& c = GetParam();
-    e2e::TempDir directory;  // empty: no earth.tga in it
+    kit::TempDir directory;  // empty: no earth.tga in it
     std::vector<std::string> argv{c.program};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    e2e::Process process(argv, directory.Path(), {});
-    std::optional<int> status = process.WaitUntil(e2e::Clock::now() + e2e::kPatience);
+    kit::Process process(argv, directory.Path(), {});
+    std::optional<int> status = process.WaitUntil(kit::Clock::now() + kit::kPatience);
     ASSERT_TRUE(status.has_value()) << "still running";
-    EXPECT_TRUE(e2e::ExitedWith(*status, c.status)) << e2e::DescribeStatus(*status);
+    EXPECT_TRUE(kit::ExitedWith(*status, c.status)) << kit::DescribeStatus(*status);
     EXPECT_EQ(process.Stdout(), c.out);
     EXPECT_EQ(process.Stderr(), c.err);
 }

@@ -1,0 +1,110 @@
+#include "tests/support/Files.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace kit {
+
+std::string TempDirectory() {
+    const char* base = std::getenv("TMPDIR");
+    return base && *base ? base : "/tmp";
+}
+
+TempHooks& Hooks() {
+    static TempHooks hooks;
+    return hooks;
+}
+
+TempFile::TempFile(const std::string& name) {
+    std::string tag = Hooks().tag ? Hooks().tag() : "run";
+    for (char& c : tag)
+        if (c == '/') c = '_';
+    path = TempDirectory() + "/earth_" + tag + "_" + std::to_string(getpid()) + "_" + name;
+    std::remove(path.c_str());
+}
+
+TempFile::~TempFile() { std::remove(path.c_str()); }
+
+void TempFile::Write(const Bytes& bytes) const { WriteFile(path, bytes); }
+
+Bytes TempFile::Read() const { return ReadBytes(path); }
+
+bool TempFile::Exists() const { return access(path.c_str(), F_OK) == 0; }
+
+std::string MakeTempDir(const std::string& prefix) {
+    std::string pattern = TempDirectory() + "/" + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+    return pattern;
+}
+
+TempDir::TempDir() : path(MakeTempDir("earth-test")) {}
+
+TempDir::~TempDir() {
+    if (Hooks().keep && Hooks().keep()) {
+        std::fprintf(stderr, "kept %s for a look\n", path.c_str());
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+Bytes ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+void Put8(Bytes& bytes, uint8_t value) { bytes.push_back(value); }
+
+void Put16(Bytes& bytes, uint16_t value) {
+    bytes.push_back(uint8_t(value & 0xFF));
+    bytes.push_back(uint8_t(value >> 8));
+}
+
+void PutColor(Bytes& bytes, CColor color) { bytes.insert(bytes.end(), {color.b, color.g, color.r, color.a}); }
+
+Bytes TgaHeaderBytes(const TgaFields& h) {
+    Bytes bytes;
+    Put8(bytes, h.idLength);
+    Put8(bytes, h.colorMapType);
+    Put8(bytes, h.imageType);
+    Put16(bytes, h.firstIndex);
+    Put16(bytes, h.mapLength);
+    Put8(bytes, h.entrySize);
+    Put16(bytes, h.xOrigin);
+    Put16(bytes, h.yOrigin);
+    Put16(bytes, h.width);
+    Put16(bytes, h.height);
+    Put8(bytes, h.depth);
+    Put8(bytes, h.descriptor);
+    return bytes;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+}  // namespace kit

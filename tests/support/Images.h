@@ -1,0 +1,41 @@
+#pragma once
+
+// Pictures read and written with the project's TGA reader and writer, and
+// compared pixel by pixel.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sdl/CColor.h"
+
+// Shows a colour as its word 0xAARRGGBB in failure messages.
+void PrintTo(const CColor& color, std::ostream* os);
+
+namespace kit {
+
+// A picture: width x height pixels, row 0 at the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<CColor> pixels;
+
+    Image() = default;
+    Image(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {}
+    CColor& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    CColor At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Reads a TGA file with the project's reader.
+Image LoadTga(const std::string& path);
+// Writes a TGA file with the project's writer: raw 32-bit, or run-length encoded.
+void SaveTga(const std::string& path, const Image& image, bool rle = false);
+// True when both colours have the same red, green and blue.
+bool SameRGB(CColor a, CColor b);
+// True when both pictures have the same size and the same red, green and
+// blue in every pixel (a screenshot carries no alpha).
+bool SameRGB(const Image& a, const Image& b);
+// "N pixels differ; first at (x, y): actual RRGGBB, expected RRGGBB", or the
+// two sizes when they differ, for test messages.
+std::string DescribeDifference(const Image& actual, const Image& expected);
+
+}  // namespace kit

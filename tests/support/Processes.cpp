@@ -1,0 +1,193 @@
+#include "tests/support/Processes.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/support/Files.h"
+#include "tests/support/Spawn.h"
+
+namespace kit {
+
+namespace {
+
+void RedirectTo(const std::string& path, int fd) {
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0) _exit(126);
+    dup2(file, fd);
+    close(file);
+}
+
+int openFilesAtStart = 0;
+
+int CountOpenFiles() {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int count = 0;
+    while (readdir(dir)) ++count;
+    closedir(dir);
+    return count;
+}
+
+// Runs inside exit(), before the standard streams are flushed, so the line
+// lands after whatever the failure printed.
+void ReportOpenFiles() { std::printf("files left open: %d\n", CountOpenFiles() - openFilesAtStart); }
+
+}  // namespace
+
+std::string ReadToEnd(int fd) {
+    std::string all;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) all.append(buffer, size_t(got));
+    close(fd);
+    return all;
+}
+
+void DieWithParent(int signal) { prctl(PR_SET_PDEATHSIG, signal); }
+
+std::vector<char*> ArgvOf(const std::vector<std::string>& argv) {
+    std::vector<char*> result;
+    for (const std::string& arg : argv) result.push_back(const_cast<char*>(arg.c_str()));
+    result.push_back(nullptr);
+    return result;
+}
+
+Process::Process(const std::vector<std::string>& argv, const std::string& dir, const EnvChanges& env)
+    : output(dir + "/" + std::filesystem::path(argv.at(0)).filename().string()) {
+    std::vector<char*> args = ArgvOf(argv);
+    std::fflush(nullptr);
+    pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid > 0) return;
+
+    DieWithParent(SIGKILL);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    RedirectTo(output + ".stdout", 1);
+    RedirectTo(output + ".stderr", 2);
+    for (const auto& [variable, value] : env) {
+        if (value) setenv(variable.c_str(), value->c_str(), 1);
+        else unsetenv(variable.c_str());
+    }
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+Process::~Process() {
+    if (!Running()) return;
+    kill(pid, SIGKILL);
+    int ignored;
+    waitpid(pid, &ignored, 0);
+}
+
+bool Process::Running() {
+    if (status) return false;
+    int result;
+    if (waitpid(pid, &result, WNOHANG) != pid) return true;
+    status = result;
+    return false;
+}
+
+void Process::Signal(int signal) {
+    if (Running()) kill(pid, signal);
+}
+
+std::optional<int> Process::WaitUntil(Clock::time_point deadline) {
+    while (Running() && Clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
+    return status;
+}
+
+std::string Process::Stdout() const { return ReadFile(output + ".stdout"); }
+
+std::string Process::Stderr() const { return ReadFile(output + ".stderr"); }
+
+int RunToEnd(const std::vector<std::string>& argv, const std::string& directory, const EnvChanges& env) {
+    Process process(argv, directory, env);
+    // A command still running at the deadline is killed by the destructor.
+    return process.WaitUntil(Clock::now() + kPatience).value_or(kNoStatus);
+}
+
+Finished RunCommand(const std::vector<std::string>& argv, const std::string& directory, const EnvChanges& env) {
+    Process process(argv, directory, env);
+    std::optional<int> status = process.WaitUntil(Clock::now() + kPatience);
+    Finished finished;
+    if (status && WIFEXITED(*status)) finished.status = WEXITSTATUS(*status);
+    finished.out = process.Stdout();
+    finished.err = process.Stderr();
+    return finished;
+}
+
+bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+std::string DescribeStatus(int status) {
+    if (status == kNoStatus) return "did not end in time";
+    if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return std::string("killed by signal ") + strsignal(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
+}
+
+ChildOutcome RunInChild(const std::function<void()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);  // a sanitizer's report is output too
+        close(fds[1]);
+        body();
+        std::exit(0);
+    }
+    close(fds[1]);
+    ChildOutcome outcome;
+    outcome.output = ReadToEnd(fds[0]);
+    if (child < 0 || waitpid(child, &outcome.waitStatus, 0) != child) outcome.waitStatus = -1;
+    return outcome;
+}
+
+bool AddressSanitizerBuild() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+void LimitAddressSpace(uint64_t extraBytes) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    uint64_t usedKiB = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) usedKiB = std::stoull(line.substr(7));
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = usedKiB * 1024 + extraBytes;
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+void CaptureOutputAndOpenFiles() {
+    dup2(2, 1);
+    openFilesAtStart = CountOpenFiles();
+    std::atexit(ReportOpenFiles);
+}
+
+std::string ClosedAfter(const std::string& lines) { return lines + "files left open: 0\n"; }
+
+}  // namespace kit

@@ -1,0 +1,105 @@
+#pragma once
+
+// Child processes: programs run as a user runs them, code run in a forked
+// child with its status and output, and the limits and probes that such a
+// child needs.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a caller waits for a window to appear, for its content to become
+// the expected frame, or for a program to end. Generous: the machine is
+// shared and the sanitizer builds are slow.
+constexpr std::chrono::seconds kPatience{30};
+
+// Environment changes for a child: a value sets the variable, nullopt unsets it.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// A child process started with fork/exec in a given directory, standard output
+// and standard error sent to files NAME.stdout and NAME.stderr there, NAME
+// being the file name of argv[0]. The child dies with this process; the
+// destructor kills a child that is still running.
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const std::string& directory, const EnvChanges& env);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t Pid() const { return pid; }
+    bool Running();
+    void Signal(int signal);
+    // The wait status (as waitpid gives it) once the child has ended, or
+    // nullopt if it is still running at the deadline.
+    std::optional<int> WaitUntil(Clock::time_point deadline);
+    std::string Stdout() const;
+    std::string Stderr() const;
+
+private:
+    std::string output;  // DIRECTORY/NAME
+    pid_t pid = -1;
+    std::optional<int> status;
+};
+
+// What RunToEnd returns for a command that did not end within kPatience: no
+// wait status looks like it.
+constexpr int kNoStatus = -1;
+
+// Runs a command to its end (within kPatience) and returns its wait status.
+int RunToEnd(const std::vector<std::string>& argv, const std::string& directory, const EnvChanges& env = {});
+
+// How a command ended: its exit status (-1 when a signal ended it or it did
+// not end in time) and what it wrote.
+struct Finished {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a command to its end in directory, where its output files stay.
+Finished RunCommand(const std::vector<std::string>& argv, const std::string& directory, const EnvChanges& env = {});
+
+// True when the wait status is that of a normal exit with code.
+bool ExitedWith(int status, int code);
+// "exited with status 3", "killed by signal Killed", for messages.
+std::string DescribeStatus(int status);
+
+// How code run in a child ended: its wait status (-1 when it could not be
+// run) and its standard output and standard error, as one stream in order.
+struct ChildOutcome {
+    int waitStatus = -1;
+    std::string output;
+};
+
+// Everything a descriptor gives until its end; closes it.
+std::string ReadToEnd(int fd);
+
+// Runs body in a forked child whose standard output and standard error go
+// to one pipe; the child exits with status 0 if body returns.
+ChildOutcome RunInChild(const std::function<void()>& body);
+
+// True in builds with the address sanitizer, whose shadow memory cannot live
+// under an address-space limit.
+bool AddressSanitizerBuild();
+// Limits this process's address space to what it uses now plus extraBytes.
+void LimitAddressSpace(uint64_t extraBytes);
+
+// For a child that is to end with a line: sends standard output to standard
+// error, where the caller reads it, and at exit adds the line
+// "files left open: N", N being the number of files opened since this call
+// and still open then.
+void CaptureOutputAndOpenFiles();
+// The failure lines followed by the line that says every file was closed.
+std::string ClosedAfter(const std::string& lines);
+
+}  // namespace kit

@@ -1,0 +1,35 @@
+#include "tests/support/TestKit.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace kit {
+
+namespace {
+
+std::string RunningTestName() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test ? std::string(test->test_suite_name()) + "." + test->name() : "none";
+}
+
+bool RunningTestFailed() { return ::testing::Test::HasFailure(); }
+
+const bool hooksSet = [] {
+    Hooks().tag = RunningTestName;
+    Hooks().keep = RunningTestFailed;
+    return true;
+}();
+
+}  // namespace
+
+::testing::Matcher<const std::string&> Exactly(const std::string& output) {
+    return ::testing::Matcher<const std::string&>(output);
+}
+
+void SendOutputToTheCheckedStream() {
+    std::fflush(stdout);
+    dup2(2, 1);
+}
+
+}  // namespace kit

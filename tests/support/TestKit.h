@@ -1,0 +1,42 @@
+#pragma once
+
+// The GoogleTest layer of the test kit: the core's helpers, temporary files
+// named after the running test, temporary folders kept when it fails, and
+// the assertion for calls that end the process.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/Files.h"
+#include "tests/support/Images.h"
+#include "tests/support/Processes.h"
+
+namespace kit {
+
+// Matches a death test's whole output, character for character.
+::testing::Matcher<const std::string&> Exactly(const std::string& output);
+
+// In a death test's child: sends standard output, and what was already
+// printed to it, to standard error, where the death test reads it.
+void SendOutputToTheCheckedStream();
+
+}  // namespace kit
+
+// The statement ends the process with exactly this line (or these lines) on
+// standard output, and status 1.
+#define EXPECT_EXITS_WITH_LINE(statement, line)                              \
+    EXPECT_EXIT(                                                             \
+        {                                                                    \
+            ::kit::SendOutputToTheCheckedStream();                           \
+            statement;                                                       \
+        },                                                                   \
+        ::testing::ExitedWithCode(1), ::kit::Exactly(std::string(line) + "\n"))
+
+// The same, and every file opened by the statement is closed by then.
+#define EXPECT_EXITS_WITH_LINE_CLOSING_FILES(statement, line) \
+    EXPECT_EXIT(                                              \
+        {                                                     \
+            ::kit::CaptureOutputAndOpenFiles();               \
+            statement;                                        \
+        },                                                    \
+        ::testing::ExitedWithCode(1), ::kit::Exactly(::kit::ClosedAfter(std::string(line) + "\n")))

@@ -1,0 +1,93 @@
+#pragma once
+
+// A private X server for programs under test, with the screenshots and the
+// window lookups that checking them needs.
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/Images.h"
+#include "tests/support/Processes.h"
+
+// Xlib's own headers define macros (None, Bool, Status) that clash with
+// GoogleTest, so only XServer.cpp includes them.
+struct _XDisplay;
+
+namespace kit {
+
+// An X window id (Xlib's Window).
+using Window = unsigned long;
+
+// A private X server (Xvfb, no TCP) with one screen of the given geometry,
+// on a display number it chooses itself, so servers started in parallel
+// never share a screen, and one client connection to it. From the start, the
+// connection watches the root window for the creation of top-level windows.
+// The server dies with this process.
+class XServer {
+public:
+    explicit XServer(const std::string& screen = "1280x1024x24");
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // ":N", the value of DISPLAY for programs on this server.
+    const std::string& DisplayName() const { return displayName; }
+    // The environment of a program under test: this display, and SDL left to
+    // pick its video driver.
+    EnvChanges ProgramEnv() const;
+
+    // Top-level windows created on this display so far, including any that
+    // have since been destroyed.
+    int WindowsCreated();
+    // Every viewable window whose WM_NAME or _NET_WM_NAME is title.
+    std::vector<Window> FindWindows(const std::string& title);
+    // The window's size from XGetWindowAttributes.
+    std::pair<int, int> WindowSize(Window window);
+    // The window's content read with XGetImage, alpha 255; an empty image if
+    // the window has gone.
+    Image Screenshot(Window window);
+    // Asks the window to close as a window manager does: a ClientMessage
+    // WM_PROTOCOLS carrying WM_DELETE_WINDOW.
+    void RequestClose(Window window);
+
+private:
+    void Start(const std::string& screen);
+    void Connect();
+    std::string NameOf(Window window, unsigned long property);
+    void CollectWindows(Window parent, const std::string& title, std::vector<Window>& found);
+
+    pid_t pid = -1;
+    std::string displayName;
+    _XDisplay* display = nullptr;
+    int created = 0;
+};
+
+// Tells which of the pictures it knows a screenshot is (an index of the
+// caller's choosing), or nullopt when it is none of them.
+using Recogniser = std::function<std::optional<size_t>(const Image& shot)>;
+
+// Recognises the pictures of candidates (compared by SameRGB) by their index.
+// It refers to candidates, which must outlive it.
+Recogniser OneOf(const std::vector<Image>& candidates);
+
+// What WaitForPicture saw: the index that the recogniser gave a window's
+// screenshot (nullopt if it gave none by the deadline), that window, and its
+// screenshot (the last one taken when none was recognised).
+struct Shown {
+    std::optional<size_t> index;
+    Window window = 0;
+    Image shot;
+};
+
+// Polls screenshots of the windows titled title until the recogniser knows
+// one, while program runs and until deadline. Windows are looked up afresh on
+// every poll: SDL may replace its first window by one with another visual
+// when it creates the renderer.
+Shown WaitForPicture(XServer& x, const std::string& title, Process& program, const Recogniser& recognise,
+                     Clock::time_point deadline);
+
+}  // namespace kit
