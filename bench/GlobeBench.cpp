@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,8 +81,8 @@ void CheckCompose(int size) {
 }
 
 // The frames turn every iteration, as in the program.
-void ComposeFrame(benchmark::State& state) {
-    ComposeInputs& in = Inputs((int)state.range(0));
+void ComposeFrame(benchmark::State& state, int size) {
+    ComposeInputs& in = Inputs(size);
     int offset = 0;
     for (auto _ : state) {
         ComposeGlobeFrame(in.texture.pixels.data(), in.W, in.map, in.N, offset, in.frame.data(), in.N);
@@ -92,14 +91,9 @@ void ComposeFrame(benchmark::State& state) {
     }
 }
 
-// One path, forced; range(1) is its place in kComposePaths.
-void ComposeFrameOnPath(benchmark::State& state) {
-    ComposeInputs& in = Inputs((int)state.range(0));
-    ComposePath path = kComposePaths[state.range(1)];
-    if (!ComposePathRuns(path)) {
-        state.SkipWithError("this processor does not run the path");
-        return;
-    }
+// One path, forced.
+void ComposeFrameOnPath(benchmark::State& state, int size, ComposePath path) {
+    ComposeInputs& in = Inputs(size);
     int offset = 0;
     for (auto _ : state) {
         ComposeGlobeFrameOn(path, in.texture.pixels.data(), in.W, in.map, in.N, offset, in.frame.data(), in.N);
@@ -108,8 +102,8 @@ void ComposeFrameOnPath(benchmark::State& state) {
     }
 }
 
-void ComposeFramePerPixel(benchmark::State& state) {
-    ComposeInputs& in = Inputs((int)state.range(0));
+void ComposeFramePerPixel(benchmark::State& state, int size) {
+    ComposeInputs& in = Inputs(size);
     int offset = 0;
     for (auto _ : state) {
         reference::Compose(in.texture.pixels.data(), in.W, in.map, in.N, offset, in.frame.data(), in.N);
@@ -118,8 +112,8 @@ void ComposeFramePerPixel(benchmark::State& state) {
     }
 }
 
-void MemcpyFrame(benchmark::State& state) {
-    ComposeInputs& in = Inputs((int)state.range(0));
+void MemcpyFrame(benchmark::State& state, int size) {
+    ComposeInputs& in = Inputs(size);
     for (auto _ : state) {
         std::memcpy(in.copy.data(), in.frame.data(), in.frame.size() * sizeof(CColor));
         benchmark::ClobberMemory();
@@ -202,15 +196,16 @@ static void RegisterComposition() {
     for (int size = 0; size < 2; size++) {
         std::string name = "Compose/N" + std::to_string(kComposeSizes[size].N) + "_W" +
                            std::to_string(kComposeSizes[size].W) + "/";
-        benchmark::RegisterBenchmark((name + "ComposeGlobeFrame").c_str(), ComposeFrame)->Arg(size)->Unit(benchmark::kMicrosecond);
-        for (int path = 0; path < (int)std::size(kComposePaths); path++) {
-            benchmark::RegisterBenchmark((name + "path-" + ComposePathName(kComposePaths[path])).c_str(),
-                                         ComposeFrameOnPath)
-                ->Args({size, path})
-                ->Unit(benchmark::kMicrosecond);
+        const benchmark::TimeUnit us = benchmark::kMicrosecond;
+        benchmark::RegisterBenchmark((name + "ComposeGlobeFrame").c_str(), ComposeFrame, size)->Unit(us);
+        for (ComposePath path : kComposePaths) {
+            if (!ComposePathRuns(path)) continue;
+            benchmark::RegisterBenchmark((name + "path-" + ComposePathName(path)).c_str(), ComposeFrameOnPath, size,
+                                         path)
+                ->Unit(us);
         }
-        benchmark::RegisterBenchmark((name + "per-pixel").c_str(), ComposeFramePerPixel)->Arg(size)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((name + "memcpy").c_str(), MemcpyFrame)->Arg(size)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((name + "per-pixel").c_str(), ComposeFramePerPixel, size)->Unit(us);
+        benchmark::RegisterBenchmark((name + "memcpy").c_str(), MemcpyFrame, size)->Unit(us);
     }
 }
 
