@@ -48,7 +48,7 @@ namespace {
 const unsigned kLargestBand = 65535 / 2 - 65535 / 3;
 
 // The most texels, and factors, that a vector path loads at once.
-const int kWidestWindow = 32;
+const int kWidestWindow = 64;
 
 // The darkening factor of every column, as the table that Frame points to
 // holds it: entry kWidestWindow + k belongs to column W/3 + k, for k from
@@ -283,15 +283,25 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
     return _mm512_or_si512(_mm512_or_si512(alpha, r), _mm512_or_si512(g, b));
 }
 
-// As Fetch8, sixteen lanes and a window of 32.
+// As Fetch8, sixteen lanes and a window of 32; where the columns spread
+// further, as near the limbs, a window of 64 in two halves.
 [[gnu::target("avx512f")]] inline __m512i Fetch16(const uint32_t* values, const uint32_t* end, __m512i index,
                                                   __mmask16 inUse, unsigned firstLane) {
     uint32_t first = (uint32_t)_mm_cvtsi128_si32(
         _mm512_castsi512_si128(_mm512_permutexvar_epi32(_mm512_set1_epi32((int)firstLane), index)));
+    const uint32_t* window = values + first;
     __m512i fromFirst = _mm512_sub_epi32(index, _mm512_set1_epi32((int)first));
-    if (_mm512_mask_cmple_epu32_mask(inUse, fromFirst, _mm512_set1_epi32(31)) == inUse && end - (values + first) >= 32)
-        return _mm512_permutex2var_epi32(_mm512_loadu_si512(values + first), fromFirst,
-                                         _mm512_loadu_si512(values + first + 16));
+    if (_mm512_mask_cmple_epu32_mask(inUse, fromFirst, _mm512_set1_epi32(31)) == inUse && end - window >= 32)
+        return _mm512_permutex2var_epi32(_mm512_loadu_si512(window), fromFirst, _mm512_loadu_si512(window + 16));
+    if (_mm512_mask_cmple_epu32_mask(inUse, fromFirst, _mm512_set1_epi32(63)) == inUse && end - window >= 64) {
+        // The permutation looks at the index's low five bits; bit 5 picks
+        // the half.
+        __mmask16 secondHalf = _mm512_test_epi32_mask(fromFirst, _mm512_set1_epi32(32));
+        return _mm512_mask_blend_epi32(
+            secondHalf,
+            _mm512_permutex2var_epi32(_mm512_loadu_si512(window), fromFirst, _mm512_loadu_si512(window + 16)),
+            _mm512_permutex2var_epi32(_mm512_loadu_si512(window + 32), fromFirst, _mm512_loadu_si512(window + 48)));
+    }
     return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inUse, index, values, 4);
 }
 
