@@ -166,20 +166,20 @@ int FirstPixelFrom(double start, float r, float h, int first, int last) {
 class MapBuilder {
 public:
     MapBuilder(GlobeMap table, int side, int width)
-        : map(table), N(side), W(width), r((float)(side * 0.5)) {}
+        : map(table), N(side), W(width), radius((float)(side * 0.5)) {}
 
     void Build() {
-        Rows(0, -1, ChordHalfWidth(0, r));
+        Rows(0, -1, ChordHalfWidth(0, radius));
         for (int i = 1; 2 * i <= N; i++) {
             int twin = N - i;
-            float h = ChordHalfWidth(i, r);
-            float twinH = ChordHalfWidth(twin, r);
-            if (twin != i && memcmp(&h, &twinH, sizeof h) == 0) {
+            float h = ChordHalfWidth(i, radius);
+            float twinHalfChord = ChordHalfWidth(twin, radius);
+            if (twin != i && memcmp(&h, &twinHalfChord, sizeof h) == 0) {
                 Rows(i, twin, h);
                 continue;
             }
             Rows(i, -1, h);
-            if (twin != i) Rows(twin, -1, twinH);
+            if (twin != i) Rows(twin, -1, twinHalfChord);
         }
     }
 
@@ -202,31 +202,31 @@ private:
 
     void PixelByPixel(int i, float h) {
         GlobeMapEntry* row = Row(i);
-        for (int j = 0; j < N; j++) row[j] = MapPixel(i, j, r, h, W);
+        for (int j = 0; j < N; j++) row[j] = MapPixel(i, j, radius, h, W);
     }
 
     // Column c covers the pixels from the first one whose x reaches
-    // starts[c - 1]; each pixel's column is the largest c that has begun at or
-    // before it. latest holds, per pixel of the span and one past it, the last
-    // column found to begin there.
+    // columnStarts[c - 1]; each pixel's column is the largest c that has
+    // begun at or before it. lastColumnStartingAt holds, per pixel of the
+    // span and one past it, the last column found to begin there.
     void RowsAlongTheChord(int i, int twin, float h) {
         int first = 0;
         int last = -1;
-        DiscSpan(r, h, N, first, last);
+        DiscSpan(radius, h, N, first, last);
         ClearOutside(i, first, last);
         if (twin >= 0) ClearOutside(twin, first, last);
         if (last < first) return;
-        if (starts.empty()) starts = ColumnStarts(W);
-        latest.resize((size_t)N + 1);
-        std::fill(latest.begin(), latest.begin() + (last - first + 2), 0);
-        for (size_t c = 1; c <= starts.size(); c++)
-            latest[(size_t)(FirstPixelFrom(starts[c - 1], r, h, first, last) - first)] = (int)c;
+        if (columnStarts.empty()) columnStarts = ColumnStarts(W);
+        lastColumnStartingAt.resize((size_t)N + 1);
+        std::fill(lastColumnStartingAt.begin(), lastColumnStartingAt.begin() + (last - first + 2), 0);
+        for (size_t c = 1; c <= columnStarts.size(); c++)
+            lastColumnStartingAt[(size_t)(FirstPixelFrom(columnStarts[c - 1], radius, h, first, last) - first)] = (int)c;
         GlobeMapEntry* row = Row(i);
         GlobeMapEntry* twinRow = Row(twin >= 0 ? twin : i);
         uint16_t twinNumber = (uint16_t)(twin >= 0 ? twin : i);
         int column = 0;
         for (int j = first; j <= last; j++) {
-            column = std::max(column, latest[(size_t)(j - first)]);
+            column = std::max(column, lastColumnStartingAt[(size_t)(j - first)]);
             row[j] = GlobeMapEntry{(uint16_t)column, (uint16_t)i};
             twinRow[j] = GlobeMapEntry{(uint16_t)column, twinNumber};
         }
@@ -242,9 +242,9 @@ private:
     GlobeMap map;
     const int N;
     const int W;
-    const float r;
-    std::vector<double> starts;  // made on first use
-    std::vector<int> latest;
+    const float radius;  // N/2, in single precision, as the disc's centre and radius
+    std::vector<double> columnStarts;  // made on first use
+    std::vector<int> lastColumnStartingAt;
 };
 
 }  // namespace
