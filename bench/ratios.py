@@ -145,7 +145,11 @@ def chart(rows, path):
     biggest = max(max(r.ratio, r.goal) for r in rows) * 1.1
     height = top + len(rows) * (barHeight + gap) + 40
     width = left + scaleWidth + 80
-    draw = ["-fill", "black", "-pointsize", "15", "-draw", "text 10,24 'ours / theirs (lower is better); | marks the goal'"]
+    # ImageMagick's default font comes from Ghostscript, which a machine may
+    # lack; any font that fontconfig finds will do.
+    font = subprocess.run(["fc-match", "-f", "%{file}", "sans"], capture_output=True, text=True).stdout.strip()
+    draw = ["-font", font] if font else []
+    draw += ["-fill", "black", "-pointsize", "15", "-draw", "text 10,24 'ours / theirs (lower is better); | marks the goal'"]
     for k, r in enumerate(rows):
         y = top + k * (barHeight + gap)
         x1 = left + int(scaleWidth * r.ratio / biggest)
