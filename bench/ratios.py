@@ -156,6 +156,8 @@ def chart(rows, path):
         xg = left + int(scaleWidth * r.goal / biggest)
         colour = "#4a90d9" if r.ratio <= r.goal else "#d9534f"
         label = r.measure.split(":")[0].split(" / ")[0].replace("'", "")
+        if "/ floor" in r.measure:
+            label += " against the floor"
         draw += ["-fill", "black", "-pointsize", "12", "-draw", "text 10,%d '%s'" % (y + 16, label[:58])]
         draw += ["-fill", colour, "-draw", "rectangle %d,%d %d,%d" % (left, y, x1, y + barHeight)]
         draw += ["-fill", "black", "-draw", "rectangle %d,%d %d,%d" % (xg - 1, y - 3, xg + 1, y + barHeight + 3)]
