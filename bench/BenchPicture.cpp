@@ -64,6 +64,7 @@ int StoredSize(TgaKind kind) {
     case TgaKind::Raw24:
     case TgaKind::Rle24:
         return 3;
+    case TgaKind::Raw32:
     case TgaKind::Rle32:
         return 4;
     case TgaKind::Raw16:
@@ -80,6 +81,7 @@ uint32_t StoredPixel(CColor c, TgaKind kind) {
     case TgaKind::Raw24:
     case TgaKind::Rle24:
         return c.Word() & 0xFFFFFF;
+    case TgaKind::Raw32:
     case TgaKind::Rle32:
         return c.Word();
     case TgaKind::Rle8Mapped:
@@ -120,7 +122,7 @@ void PutHeader(std::vector<uint8_t>& out, const Picture& picture, TgaKind kind) 
     Put16(out, picture.width);
     Put16(out, picture.height);
     out.push_back((uint8_t)depth);
-    out.push_back(kind == TgaKind::Rle32 ? 8 : 0);    // alpha bits; bottom row first
+    out.push_back(StoredSize(kind) == 4 ? 8 : 0);     // alpha bits; bottom row first
     for (int k = 0; mapped && k < 216; k++) {
         CColor c = CubeColor(k);
         out.insert(out.end(), {c.b, c.g, c.r});
@@ -168,6 +170,7 @@ const std::vector<TgaKindInfo>& TgaKinds() {
         {TgaKind::Rle8Mapped, "8-bit colour-mapped RLE", "rle8map.tga"},
         {TgaKind::Raw16, "16-bit raw", "raw16.tga"},
         {TgaKind::Grey8, "8-bit greyscale", "grey8.tga"},
+        {TgaKind::Raw32, "32-bit raw", "raw32.tga"},
     };
     return kinds;
 }
@@ -198,6 +201,7 @@ std::vector<CColor> ExpectedPixels(const Picture& picture, TgaKind kind) {
         case TgaKind::Rle24:
             expected.push_back(CColor(c.r, c.g, c.b, 255));
             break;
+        case TgaKind::Raw32:
         case TgaKind::Rle32:
             expected.push_back(c);
             break;

@@ -20,7 +20,7 @@ struct Picture {
 Picture MakePicture(int width, int height);
 
 // The kinds of TGA file that the reading benchmarks load.
-enum class TgaKind { Raw24, Rle32, Rle24, Rle8Mapped, Raw16, Grey8 };
+enum class TgaKind { Raw24, Rle32, Rle24, Rle8Mapped, Raw16, Grey8, Raw32 };
 
 struct TgaKindInfo {
     TgaKind kind;

@@ -10,17 +10,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/BenchPicture.h"
 #include "globe/Globe.h"
+#include "globe/GlobeCompose.h"
 #include "tests/globe/GlobeReference.h"
 
 namespace {
 
-// Composition: a 1024 x 1024 window on a 2048 x 1024 texture (4 MiB frames).
-const int kComposeN = 1024;
-const int kComposeW = 2048;
+// Composition: 1024 x 1024 frames on a 2048 x 1024 texture (4 MiB) and
+// 2048 x 2048 frames on a 4096 x 2048 texture (16 MiB).
+struct ComposeSize {
+    int N;
+    int W;
+};
+const ComposeSize kComposeSizes[] = {{1024, 2048}, {2048, 4096}};
 // The map: a 2048 x 2048 window on a 4096 x 2048 texture.
 const int kMapN = 2048;
 const int kMapW = 4096;
@@ -31,15 +37,21 @@ const int kMapW = 4096;
 }
 
 struct ComposeInputs {
-    Picture texture = MakePicture(kComposeW, kComposeN);
-    GlobeMap map = BuildGlobeMap(kComposeN, kComposeW);
-    std::vector<CColor> frame = std::vector<CColor>((size_t)kComposeN * kComposeN);
-    std::vector<CColor> copy = std::vector<CColor>((size_t)kComposeN * kComposeN);
+    explicit ComposeInputs(ComposeSize size)
+        : N(size.N), W(size.W), texture(MakePicture(W, N)), map(BuildGlobeMap(N, W)), frame((size_t)N * N),
+          copy((size_t)N * N) {}
+    const int N;
+    const int W;
+    Picture texture;
+    GlobeMap map;
+    std::vector<CColor> frame;
+    std::vector<CColor> copy;
 };
 
-ComposeInputs& Inputs() {
-    static ComposeInputs inputs;
-    return inputs;
+ComposeInputs& Inputs(int size) {
+    static ComposeInputs small(kComposeSizes[0]);
+    static ComposeInputs large(kComposeSizes[1]);
+    return size == 0 ? small : large;
 }
 
 void CheckMap(int N, int W) {
@@ -49,39 +61,59 @@ void CheckMap(int N, int W) {
     std::free(map);
 }
 
-void CheckCompose() {
-    ComposeInputs& in = Inputs();
+// Every path this processor runs, and the path ComposeGlobeFrame chooses,
+// against the per-pixel composition.
+void CheckCompose(int size) {
+    ComposeInputs& in = Inputs(size);
     std::vector<CColor> want(in.frame.size());
-    for (int offset : {0, 1, kComposeW / 3, kComposeW - 1}) {
-        ComposeGlobeFrame(in.texture.pixels.data(), kComposeW, in.map, kComposeN, offset, in.frame.data(), kComposeN);
-        reference::Compose(in.texture.pixels.data(), kComposeW, in.map, kComposeN, offset, want.data(), kComposeN);
+    for (int offset : {0, 1, in.W / 3, in.W / 2, in.W - 1}) {
+        reference::Compose(in.texture.pixels.data(), in.W, in.map, in.N, offset, want.data(), in.N);
+        ComposeGlobeFrame(in.texture.pixels.data(), in.W, in.map, in.N, offset, in.frame.data(), in.N);
         if (std::memcmp(in.frame.data(), want.data(), want.size() * sizeof want[0]) != 0)
             Die("ComposeGlobeFrame differs from the per-pixel composition");
+        for (ComposePath path : kComposePaths) {
+            if (!ComposePathRuns(path)) continue;
+            ComposeGlobeFrameOn(path, in.texture.pixels.data(), in.W, in.map, in.N, offset, in.frame.data(), in.N);
+            if (std::memcmp(in.frame.data(), want.data(), want.size() * sizeof want[0]) != 0)
+                Die("a composition path differs from the per-pixel composition");
+        }
     }
 }
 
-void ComposeFrame(benchmark::State& state) {
-    ComposeInputs& in = Inputs();
+// The frames turn every iteration, as in the program.
+void ComposeFrame(benchmark::State& state, int size) {
+    ComposeInputs& in = Inputs(size);
     int offset = 0;
     for (auto _ : state) {
-        ComposeGlobeFrame(in.texture.pixels.data(), kComposeW, in.map, kComposeN, offset, in.frame.data(), kComposeN);
+        ComposeGlobeFrame(in.texture.pixels.data(), in.W, in.map, in.N, offset, in.frame.data(), in.N);
         benchmark::ClobberMemory();
-        offset = AdvanceGlobeRotation(offset, kComposeW);
+        offset = AdvanceGlobeRotation(offset, in.W);
     }
 }
 
-void ComposeFramePerPixel(benchmark::State& state) {
-    ComposeInputs& in = Inputs();
+// One path, forced.
+void ComposeFrameOnPath(benchmark::State& state, int size, ComposePath path) {
+    ComposeInputs& in = Inputs(size);
     int offset = 0;
     for (auto _ : state) {
-        reference::Compose(in.texture.pixels.data(), kComposeW, in.map, kComposeN, offset, in.frame.data(), kComposeN);
+        ComposeGlobeFrameOn(path, in.texture.pixels.data(), in.W, in.map, in.N, offset, in.frame.data(), in.N);
         benchmark::ClobberMemory();
-        offset = AdvanceGlobeRotation(offset, kComposeW);
+        offset = AdvanceGlobeRotation(offset, in.W);
     }
 }
 
-void MemcpyFrame(benchmark::State& state) {
-    ComposeInputs& in = Inputs();
+void ComposeFramePerPixel(benchmark::State& state, int size) {
+    ComposeInputs& in = Inputs(size);
+    int offset = 0;
+    for (auto _ : state) {
+        reference::Compose(in.texture.pixels.data(), in.W, in.map, in.N, offset, in.frame.data(), in.N);
+        benchmark::ClobberMemory();
+        offset = AdvanceGlobeRotation(offset, in.W);
+    }
+}
+
+void MemcpyFrame(benchmark::State& state, int size) {
+    ComposeInputs& in = Inputs(size);
     for (auto _ : state) {
         std::memcpy(in.copy.data(), in.frame.data(), in.frame.size() * sizeof(CColor));
         benchmark::ClobberMemory();
@@ -160,9 +192,23 @@ void AsinPerDiscPixel(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ComposeFrame)->Name("Compose/N1024_W2048/ComposeGlobeFrame")->Unit(benchmark::kMicrosecond);
-BENCHMARK(ComposeFramePerPixel)->Name("Compose/N1024_W2048/per-pixel")->Unit(benchmark::kMicrosecond);
-BENCHMARK(MemcpyFrame)->Name("Compose/N1024_W2048/memcpy")->Unit(benchmark::kMicrosecond);
+static void RegisterComposition() {
+    for (int size = 0; size < 2; size++) {
+        std::string name = "Compose/N" + std::to_string(kComposeSizes[size].N) + "_W" +
+                           std::to_string(kComposeSizes[size].W) + "/";
+        const benchmark::TimeUnit us = benchmark::kMicrosecond;
+        benchmark::RegisterBenchmark((name + "ComposeGlobeFrame").c_str(), ComposeFrame, size)->Unit(us);
+        for (ComposePath path : kComposePaths) {
+            if (!ComposePathRuns(path)) continue;
+            benchmark::RegisterBenchmark((name + "path-" + ComposePathName(path)).c_str(), ComposeFrameOnPath, size,
+                                         path)
+                ->Unit(us);
+        }
+        benchmark::RegisterBenchmark((name + "per-pixel").c_str(), ComposeFramePerPixel, size)->Unit(us);
+        benchmark::RegisterBenchmark((name + "memcpy").c_str(), MemcpyFrame, size)->Unit(us);
+    }
+}
+
 BENCHMARK(BuildMap)->Name("Map/N2048_W4096/BuildGlobeMap")->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildMapOnFreshPages)->Name("Map/N2048_W4096/BuildGlobeMap-fresh-pages")->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildMapPerPixel)->Name("Map/N2048_W4096/per-pixel")->Unit(benchmark::kMillisecond);
@@ -172,8 +218,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     CheckMap(kMapN, kMapW);
-    CheckMap(kComposeN, kComposeW);
-    CheckCompose();
+    for (int size = 0; size < 2; size++) {
+        CheckMap(kComposeSizes[size].N, kComposeSizes[size].W);
+        CheckCompose(size);
+    }
+    RegisterComposition();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

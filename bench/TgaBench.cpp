@@ -9,8 +9,10 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,6 +76,8 @@ void CheckPixels(const char* reader, const TgaKindInfo& kind, int w, int h, cons
     }
 }
 
+uint32_t* ReadRawFloor(const std::string& path, int& w, int& h);
+
 // Before anything is timed: every reader delivers the picture of every file.
 void CheckReaders(const TgaKindInfo& kind, const std::string& path) {
     int w = 0, h = 0;
@@ -96,6 +100,12 @@ void CheckReaders(const TgaKindInfo& kind, const std::string& path) {
     }
     CheckPixels("SDL2_image", kind, surface->w, surface->h, sdl);
     SDL_FreeSurface(surface);
+    if (kind.kind != TgaKind::Raw24 && kind.kind != TgaKind::Raw32) return;
+    uint32_t* floor = ReadRawFloor(path, w, h);
+    std::vector<CColor> floorPixels;
+    for (size_t k = 0; k < (size_t)w * (size_t)h; k++) floorPixels.push_back(CColor(floor[k]));
+    delete[] floor;
+    CheckPixels("the floor", kind, w, h, floorPixels);
 }
 
 void ReadOurs(benchmark::State& state, std::string path) {
@@ -121,6 +131,56 @@ void ReadSdlImage(benchmark::State& state, std::string path) {
         SDL_Surface* surface = LoadSdlImage(path);
         benchmark::DoNotOptimize(surface->pixels);
         SDL_FreeSurface(surface);
+    }
+}
+
+// The floor of reading a raw file of 24- or 32-bit pixels: its bytes read
+// from the file a block of rows at a time into a buffer that stays in cache,
+// and each output word written once, rows turned to put row 0 at the top.
+// Nothing checked, nothing converted beyond the opaque alpha of 24-bit
+// pixels: what any reader of the file must at least do.
+uint32_t* ReadRawFloor(const std::string& path, int& w, int& h) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    uint8_t header[18];
+    if (!file || std::fread(header, 1, sizeof header, file) != sizeof header) Die("the floor cannot read " + path);
+    w = header[12] | header[13] << 8;
+    h = header[14] | header[15] << 8;
+    const int bytesPerPixel = header[16] / 8;
+    const size_t rowBytes = (size_t)w * (size_t)bytesPerPixel;
+    const int rowsPerBlock = 16;
+    static std::vector<uint8_t> block;
+    block.resize(rowBytes * rowsPerBlock);
+    uint32_t* pixels = new uint32_t[(size_t)w * (size_t)h];  // not initialised: each word is written once
+    for (int first = 0; first < h; first += rowsPerBlock) {
+        const int rows = std::min(rowsPerBlock, h - first);
+        if (std::fread(block.data(), 1, rowBytes * (size_t)rows, file) != rowBytes * (size_t)rows)
+            Die("the floor cannot read " + path);
+        for (int r = 0; r < rows; r++) {
+            const uint8_t* in = block.data() + (size_t)r * rowBytes;
+            uint32_t* out = pixels + (size_t)(h - 1 - (first + r)) * (size_t)w;
+            if (bytesPerPixel == 4) {
+                std::memcpy(out, in, rowBytes);
+                continue;
+            }
+            int x = 0;
+            for (; x + 1 < w; x++) {
+                uint32_t word;
+                std::memcpy(&word, in + 3 * x, sizeof word);
+                out[x] = word | 0xFF000000u;
+            }
+            for (; x < w; x++) out[x] = in[3 * x] | in[3 * x + 1] << 8 | in[3 * x + 2] << 16 | 0xFF000000u;
+        }
+    }
+    std::fclose(file);
+    return pixels;
+}
+
+void ReadFloor(benchmark::State& state, std::string path) {
+    for (auto _ : state) {
+        int w = 0, h = 0;
+        uint32_t* pixels = ReadRawFloor(path, w, h);
+        benchmark::DoNotOptimize(pixels);
+        delete[] pixels;
     }
 }
 
@@ -158,6 +218,8 @@ void RegisterAll() {
         benchmark::RegisterBenchmark((name + "/CTGA").c_str(), ReadOurs, path)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((name + "/stb_image").c_str(), ReadStb, path)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((name + "/SDL2_image").c_str(), ReadSdlImage, path)->Unit(benchmark::kMillisecond);
+        if (kind.kind == TgaKind::Raw24 || kind.kind == TgaKind::Raw32)
+            benchmark::RegisterBenchmark((name + "/floor").c_str(), ReadFloor, path)->Unit(benchmark::kMillisecond);
     }
     for (bool rle : {true, false}) {
         std::string name = std::string("Write/") + (rle ? "RLE" : "raw");

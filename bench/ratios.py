@@ -51,13 +51,19 @@ def benchmark_rows(tga, globe):
         peer = min(peers, key=lambda p: peers[p]["median"])
         rows.append(Row("Read %s: CTGA::Load / faster peer" % kind, ours["median"] / peers[peer]["median"], 0.8,
                         max(ours["cv"], peers[peer]["cv"]), "faster peer: " + peer))
+    for kind in ("24-bit raw", "32-bit raw"):
+        ours, floor = tga["Read/%s/CTGA" % kind], tga["Read/%s/floor" % kind]
+        rows.append(Row("Read %s: CTGA::Load / floor (read the bytes, write each word once)" % kind,
+                        ours["median"] / floor["median"], 1.2, max(ours["cv"], floor["cv"])))
     for mode in ("RLE", "raw"):
         ours, theirs = tga["Write/%s/CTGA" % mode], tga["Write/%s/stb_image_write" % mode]
         rows.append(Row("Write %s: CTGA::Save / stb_image_write" % mode, ours["median"] / theirs["median"], 1.0,
                         max(ours["cv"], theirs["cv"])))
-    compose, memcpy = globe["Compose/N1024_W2048/ComposeGlobeFrame"], globe["Compose/N1024_W2048/memcpy"]
-    rows.append(Row("ComposeGlobeFrame N=1024 W=2048 / memcpy 4 MiB", compose["median"] / memcpy["median"], 4.0,
-                    max(compose["cv"], memcpy["cv"]), "bit-identical to the per-pixel composition (checked)"))
+    for size, mib, goal in (("N2048_W4096", 16, 1.5), ("N1024_W2048", 4, 2.0)):
+        compose, memcpy = globe["Compose/%s/ComposeGlobeFrame" % size], globe["Compose/%s/memcpy" % size]
+        rows.append(Row("ComposeGlobeFrame %s / memcpy %d MiB" % (size.replace("_", " ").replace("N", "N=").replace("W", "W="), mib),
+                        compose["median"] / memcpy["median"], goal, max(compose["cv"], memcpy["cv"]),
+                        "bit-identical to the per-pixel composition on every path (checked)"))
     build, asin = globe["Map/N2048_W4096/BuildGlobeMap"], globe["Map/N2048_W4096/asin"]
     rows.append(Row("BuildGlobeMap N=2048 W=4096 / one asin per disc pixel", build["median"] / asin["median"], 0.5,
                     max(build["cv"], asin["cv"]), "bit-identical to the per-pixel map (checked)"))
@@ -66,9 +72,14 @@ def benchmark_rows(tga, globe):
 
 def reference_rows(globe):
     rows = []
-    perPixel, memcpy = globe["Compose/N1024_W2048/per-pixel"], globe["Compose/N1024_W2048/memcpy"]
-    rows.append(Row("(reference) per-pixel composition / memcpy", perPixel["median"] / memcpy["median"], None,
-                    max(perPixel["cv"], memcpy["cv"])))
+    for size in ("N2048_W4096", "N1024_W2048"):
+        memcpy = globe["Compose/%s/memcpy" % size]
+        for variant in ("path-portable", "path-avx2", "path-avx512", "per-pixel"):
+            theirs = globe.get("Compose/%s/%s" % (size, variant))
+            if theirs is None or "median" not in theirs:
+                continue  # a path this processor does not run
+            rows.append(Row("(reference) %s composition %s / memcpy" % (variant.replace("path-", ""), size),
+                            theirs["median"] / memcpy["median"], None, max(theirs["cv"], memcpy["cv"])))
     fresh, asin = globe["Map/N2048_W4096/BuildGlobeMap-fresh-pages"], globe["Map/N2048_W4096/asin"]
     rows.append(Row("(reference) BuildGlobeMap on untouched pages / one asin per disc pixel",
                     fresh["median"] / asin["median"], None, max(fresh["cv"], asin["cv"]),
@@ -90,7 +101,7 @@ def earth_rows(earth):
         ours = [r["cpu_ms_per_frame"] for r in runs if r["program"] == "earth" and r["side"] == side]
         floor = [r["cpu_ms_per_frame"] for r in runs if r["program"] == "present-loop" and r["side"] == side]
         rows.append(Row("earth CPU per frame N=%d / present-only loop" % side,
-                        statistics.median(ours) / statistics.median(floor), 1.2, max(cv(ours), cv(floor)),
+                        statistics.median(ours) / statistics.median(floor), 1.1, max(cv(ours), cv(floor)),
                         "%d frames, %d runs each" % (earth["frames"], len(ours))))
     # The bundled map is 1024 x 512: texture 2 MiB, map 1 MiB, window 512 x 512.
     side, width = 512, 1024
@@ -134,13 +145,19 @@ def chart(rows, path):
     biggest = max(max(r.ratio, r.goal) for r in rows) * 1.1
     height = top + len(rows) * (barHeight + gap) + 40
     width = left + scaleWidth + 80
-    draw = ["-fill", "black", "-pointsize", "15", "-draw", "text 10,24 'ours / theirs (lower is better); | marks the goal'"]
+    # ImageMagick's default font comes from Ghostscript, which a machine may
+    # lack; any font that fontconfig finds will do.
+    font = subprocess.run(["fc-match", "-f", "%{file}", "sans"], capture_output=True, text=True).stdout.strip()
+    draw = ["-font", font] if font else []
+    draw += ["-fill", "black", "-pointsize", "15", "-draw", "text 10,24 'ours / theirs (lower is better); | marks the goal'"]
     for k, r in enumerate(rows):
         y = top + k * (barHeight + gap)
         x1 = left + int(scaleWidth * r.ratio / biggest)
         xg = left + int(scaleWidth * r.goal / biggest)
         colour = "#4a90d9" if r.ratio <= r.goal else "#d9534f"
         label = r.measure.split(":")[0].split(" / ")[0].replace("'", "")
+        if "/ floor" in r.measure:
+            label += " against the floor"
         draw += ["-fill", "black", "-pointsize", "12", "-draw", "text 10,%d '%s'" % (y + 16, label[:58])]
         draw += ["-fill", colour, "-draw", "rectangle %d,%d %d,%d" % (left, y, x1, y + barHeight)]
         draw += ["-fill", "black", "-draw", "rectangle %d,%d %d,%d" % (xg - 1, y - 3, xg + 1, y + barHeight + 3)]
@@ -164,10 +181,18 @@ HOW = """## How it is measured
   the faster of the two peers.
 - Writers: `CTGA::Save` and `stbi_write_tga` (with and without RLE), the
   same picture, each file closed within the timing.
-- Composition: 1024 x 1024 frames from a 2048 x 1024 texture, the rotation
-  turning every iteration, against `memcpy` of the 4 MiB frame; the per-pixel
-  composition is kept as the baseline and the frames are compared with it bit
-  for bit before timing. The map: N = 2048, W = 4096 against a loop that calls
+- The reading floor, for raw 24- and 32-bit files: the file's bytes read a
+  block of 16 rows at a time into a buffer that stays in cache, and each
+  output word written once (24-bit pixels given an opaque alpha, rows turned
+  top to bottom), into an array that is not initialised first; its pixels are
+  checked like every reader's.
+- Composition: 2048 x 2048 frames from a 4096 x 2048 texture and 1024 x 1024
+  frames from a 2048 x 1024 texture, the rotation turning every iteration,
+  against `memcpy` of the frame (16 MiB and 4 MiB); the per-pixel composition
+  is kept as the baseline, and before timing the frames of `ComposeGlobeFrame`
+  and of every path the processor runs (portable, AVX2, AVX-512, each forced)
+  are compared with it bit for bit. The reference rows give each path
+  against the same `memcpy`. The map: N = 2048, W = 4096 against a loop that calls
   `asin` once per disc pixel on the map's own argument, the table compared
   with the per-pixel map entry by entry. The map's storage is reused between
   iterations (the allocator keeps it); the reference row below the goals

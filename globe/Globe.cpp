@@ -16,6 +16,10 @@
 // the x87 80-bit format with a 64-bit significand; float and double arithmetic
 // is IEEE single and double. The two pi constants are the double constants,
 // widened, not long double literals.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the globe's map needs long double to be the x87 80-bit format with a 64-bit significand "
+              "(x86-64 or i386 with GCC or Clang); with any other format the map would silently differ");
+
 namespace {
 
 const double kHalfPi = 1.5707963267948966;
@@ -162,20 +166,20 @@ int FirstPixelFrom(double start, float r, float h, int first, int last) {
 class MapBuilder {
 public:
     MapBuilder(GlobeMap table, int side, int width)
-        : map(table), N(side), W(width), r((float)(side * 0.5)) {}
+        : map(table), N(side), W(width), radius((float)(side * 0.5)) {}
 
     void Build() {
-        Rows(0, -1, ChordHalfWidth(0, r));
+        Rows(0, -1, ChordHalfWidth(0, radius));
         for (int i = 1; 2 * i <= N; i++) {
             int twin = N - i;
-            float h = ChordHalfWidth(i, r);
-            float twinH = ChordHalfWidth(twin, r);
-            if (twin != i && memcmp(&h, &twinH, sizeof h) == 0) {
+            float h = ChordHalfWidth(i, radius);
+            float twinHalfChord = ChordHalfWidth(twin, radius);
+            if (twin != i && memcmp(&h, &twinHalfChord, sizeof h) == 0) {
                 Rows(i, twin, h);
                 continue;
             }
             Rows(i, -1, h);
-            if (twin != i) Rows(twin, -1, twinH);
+            if (twin != i) Rows(twin, -1, twinHalfChord);
         }
     }
 
@@ -198,31 +202,31 @@ private:
 
     void PixelByPixel(int i, float h) {
         GlobeMapEntry* row = Row(i);
-        for (int j = 0; j < N; j++) row[j] = MapPixel(i, j, r, h, W);
+        for (int j = 0; j < N; j++) row[j] = MapPixel(i, j, radius, h, W);
     }
 
     // Column c covers the pixels from the first one whose x reaches
-    // starts[c - 1]; each pixel's column is the largest c that has begun at or
-    // before it. latest holds, per pixel of the span and one past it, the last
-    // column found to begin there.
+    // columnStarts[c - 1]; each pixel's column is the largest c that has
+    // begun at or before it. lastColumnStartingAt holds, per pixel of the
+    // span and one past it, the last column found to begin there.
     void RowsAlongTheChord(int i, int twin, float h) {
         int first = 0;
         int last = -1;
-        DiscSpan(r, h, N, first, last);
+        DiscSpan(radius, h, N, first, last);
         ClearOutside(i, first, last);
         if (twin >= 0) ClearOutside(twin, first, last);
         if (last < first) return;
-        if (starts.empty()) starts = ColumnStarts(W);
-        latest.resize((size_t)N + 1);
-        std::fill(latest.begin(), latest.begin() + (last - first + 2), 0);
-        for (size_t c = 1; c <= starts.size(); c++)
-            latest[(size_t)(FirstPixelFrom(starts[c - 1], r, h, first, last) - first)] = (int)c;
+        if (columnStarts.empty()) columnStarts = ColumnStarts(W);
+        lastColumnStartingAt.resize((size_t)N + 1);
+        std::fill(lastColumnStartingAt.begin(), lastColumnStartingAt.begin() + (last - first + 2), 0);
+        for (size_t c = 1; c <= columnStarts.size(); c++)
+            lastColumnStartingAt[(size_t)(FirstPixelFrom(columnStarts[c - 1], radius, h, first, last) - first)] = (int)c;
         GlobeMapEntry* row = Row(i);
         GlobeMapEntry* twinRow = Row(twin >= 0 ? twin : i);
         uint16_t twinNumber = (uint16_t)(twin >= 0 ? twin : i);
         int column = 0;
         for (int j = first; j <= last; j++) {
-            column = std::max(column, latest[(size_t)(j - first)]);
+            column = std::max(column, lastColumnStartingAt[(size_t)(j - first)]);
             row[j] = GlobeMapEntry{(uint16_t)column, (uint16_t)i};
             twinRow[j] = GlobeMapEntry{(uint16_t)column, twinNumber};
         }
@@ -238,119 +242,9 @@ private:
     GlobeMap map;
     const int N;
     const int W;
-    const float r;
-    std::vector<double> starts;  // made on first use
-    std::vector<int> latest;
-};
-
-// X / (1 + k/8) truncated toward zero is the integer quotient 8X / (8 + k).
-// With m = 2^25 / (8 + k) rounded up it is (X * m) >> 22: m overshoots by
-// less than 1, so X * m / 2^22 overshoots 8X / (8 + k) by less than
-// 255 / 2^22, which is below 1 / (8 + k) for every band column of a 16-bit
-// wide texture (8 + k <= 10930), too little to reach the next integer. X * m
-// stays below 2^30.
-const unsigned kLargestBand = 65535 / 2 - 65535 / 3;
-
-void DarkeningFactors(uint32_t* factors, unsigned kmax) {
-    for (unsigned k = 1; k <= kmax; k++) factors[k] = ((1u << 25) + 7 + k) / (8 + k);
-}
-
-// Darkens blue, green and red of the word 0xAARRGGBB; alpha stays.
-uint32_t Darken(uint32_t word, uint32_t m) {
-    uint32_t b = ((word & 0xFF) * m) >> 22;
-    uint32_t g = (((word >> 8) & 0xFF) * m) >> 22;
-    uint32_t r = (((word >> 16) & 0xFF) * m) >> 22;
-    return (word & 0xFF000000u) | r << 16 | g << 8 | b;
-}
-
-// The entry as the word row << 16 | column.
-uint32_t EntryWord(GlobeMapEntry e) { return (uint32_t)e.row << 16 | e.column; }
-
-// Composes the pixels j, j + 1, ... whose entry word minus base is below
-// count, from texels[word - base], darkened when dark with factors[word -
-// base]. Returns the first j past them (the caller knows that pixel j
-// qualifies). Kept out of line, where its values fit the registers.
-template <bool dark>
-[[gnu::noinline]] int ComposeStretch(const GlobeMapEntry* entries, int j, int N, uint32_t base, uint32_t count,
-                                     const CColor* texels, const uint32_t* factors, CColor* out) {
-    for (; j < N; j++) {
-        uint32_t k = EntryWord(entries[j]) - base;
-        if (k >= count) break;
-        uint32_t t = texels[k].Word();
-        if (dark) t = Darken(t, factors[k]);
-        out[j].SetWord(t);
-    }
-    return j;
-}
-
-// Composes one frame row by row. Along a row, a map built by BuildGlobeMap
-// holds a run of {0, 0} entries, the disc pixels (all with the row's own
-// number, their columns rising through the undarkened columns and then the
-// darkened band, the texture's end wrapping somewhere in between), and
-// {0, 0} again. Each stretch of entries that share the row, the darkening and
-// the side of the wrap is composed by one tight loop; any other entry on its
-// own, by the formula itself.
-class FrameComposer {
-public:
-    // factors: room for kLargestBand + 1 values, filled here.
-    FrameComposer(const CColor* texels, int W, int rotationOffset, uint32_t* factors)
-        : texture(texels), width((unsigned)W), offset((unsigned)rotationOffset), T((unsigned)W / 3),
-          band(factors) {
-        DarkeningFactors(factors, width / 2 - T);
-        // Columns 0 ... W/2 fall into three stretches, split where the
-        // offset column wraps past the texture's end and where the band
-        // begins; a stretch may be empty.
-        const unsigned wrap = width - offset;
-        const unsigned end = width / 2 + 1;
-        split[0] = std::min({wrap, T + 1, end});
-        split[1] = std::min(std::max(wrap, T + 1), end);
-        split[2] = end;
-    }
-
-    void Row(int i, const GlobeMapEntry* entries, int N, CColor* out) const {
-        const uint32_t tag = (uint32_t)i << 16;
-        const CColor* row = texture + (size_t)i * width;
-        for (int j = 0; j < N;) {
-            uint32_t word = EntryWord(entries[j]);
-            if (word == 0) {
-                // {0, 0}, outside the disc: the texel at row 0, column offset.
-                j = ComposeStretch<false>(entries, j, N, 0, 1, texture + offset, band, out);
-                continue;
-            }
-            uint32_t column = word - tag;
-            if (column >= split[2]) {
-                out[j].SetWord(Pixel(entries[j]));
-                j++;
-                continue;
-            }
-            int s = column < split[0] ? 0 : column < split[1] ? 1 : 2;
-            uint32_t from = s == 0 ? 0 : split[s - 1];
-            uint32_t count = split[s] - from;
-            // Texel of column c: offset + c, less W once past the wrap.
-            const CColor* texels = row + (offset + from - (offset + from >= width ? width : 0));
-            if (from > T) j = ComposeStretch<true>(entries, j, N, tag + from, count, texels, band + (from - T), out);
-            else j = ComposeStretch<false>(entries, j, N, tag + from, count, texels, band, out);
-        }
-    }
-
-private:
-    // Any other entry: the formula as it stands.
-    uint32_t Pixel(GlobeMapEntry e) const {
-        CColor t = texture[(size_t)e.row * width + (offset + e.column) % width];
-        if (e.column <= T) return t.Word();
-        unsigned divisor = 8 + (e.column - T);
-        t.b = (uint8_t)(8 * t.b / divisor);
-        t.g = (uint8_t)(8 * t.g / divisor);
-        t.r = (uint8_t)(8 * t.r / divisor);
-        return t.Word();
-    }
-
-    const CColor* const texture;
-    const unsigned width;
-    const unsigned offset;
-    const unsigned T;
-    const uint32_t* const band;  // band[k]: the factor of column T + k
-    unsigned split[3];           // stretch s holds the columns split[s - 1] ... split[s] - 1
+    const float radius;  // N/2, in single precision, as the disc's centre and radius
+    std::vector<double> columnStarts;  // made on first use
+    std::vector<int> lastColumnStartingAt;
 };
 
 }  // namespace
@@ -375,14 +269,6 @@ GlobeMap BuildGlobeMap(int N, int W) {
 
     MapBuilder(map, N, W).Build();
     return map;
-}
-
-void ComposeGlobeFrame(const CColor* texture, int W, const GlobeMapEntry* map, int N, int rotationOffset,
-                       CColor* destination, int destinationRowLength) {
-    uint32_t factors[kLargestBand + 1];
-    const FrameComposer composer(texture, W, rotationOffset, factors);
-    for (int i = 0; i < N; i++)
-        composer.Row(i, map + (size_t)i * (size_t)N, N, destination + (size_t)i * (size_t)destinationRowLength);
 }
 
 int AdvanceGlobeRotation(int rotationOffset, int W) {

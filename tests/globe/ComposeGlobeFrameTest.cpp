@@ -39,14 +39,10 @@ CColor ExpectedPixel(const std::vector<CColor>& texture, int W, GlobeMapEntry e,
     return e.column > W / 3 ? Darkened(t, e.column - W / 3) : t;
 }
 
-std::vector<CColor> Compose(const std::vector<CColor>& texture, int W, const GlobeMapEntry* map, int N,
-                            int rotationOffset) {
-    std::vector<CColor> frame((size_t)N * (size_t)N, CColor(0xDEADBEEFu));
-    ComposeGlobeFrame(texture.data(), W, map, N, rotationOffset, frame.data(), N);
-    return frame;
-}
+// Every test runs on every composition path.
+class ComposeGlobeFrame : public OnEveryComposePath {};
 
-TEST(ComposeGlobeFrame, DarkensByTheExtendedPrecisionDivisorForEveryComponentAndColumn) {
+TEST_P(ComposeGlobeFrame, DarkensByTheExtendedPrecisionDivisorForEveryComponentAndColumn) {
     // The widest texture has the most darkened columns: 21846 ... 32767.
     const int W = 65535, T = W / 3, N = 105, kMax = W / 2 - T;
     ASSERT_GE(N * N, kMax);
@@ -57,7 +53,7 @@ TEST(ComposeGlobeFrame, DarkensByTheExtendedPrecisionDivisorForEveryComponentAnd
     for (int c = 0; c < W; c++) texture[c] = CColor((uint8_t)(255 - c), (uint8_t)(3 * c + 1), (uint8_t)c, (uint8_t)(7 * c));
 
     for (int rotationOffset = 0; rotationOffset < 256; rotationOffset++) {
-        std::vector<CColor> frame = Compose(texture, W, map.data(), N, rotationOffset);
+        std::vector<CColor> frame = Composed(texture, W, map.data(), N, rotationOffset);
         for (int k = 1; k <= kMax; k++) {
             CColor expected = Darkened(texture[rotationOffset + T + k], k);
             ASSERT_EQ(frame[k - 1].Word(), expected.Word()) << "k = " << k << ", offset " << rotationOffset;
@@ -65,7 +61,7 @@ TEST(ComposeGlobeFrame, DarkensByTheExtendedPrecisionDivisorForEveryComponentAnd
     }
 }
 
-TEST(ComposeGlobeFrame, DarkeningWithWidth1024) {
+TEST_P(ComposeGlobeFrame, DarkeningWithWidth1024) {
     const int W = 1024;
     std::vector<CColor> texture((size_t)W * 2);
     for (int c = 0; c < W; c++) {
@@ -73,14 +69,14 @@ TEST(ComposeGlobeFrame, DarkeningWithWidth1024) {
         texture[W + c] = CColor(1, 255, 1, 200);
     }
     const GlobeMapEntry map[] = {{341, 0}, {342, 0}, {512, 0}, {342, 1}};
-    std::vector<CColor> frame = Compose(texture, W, map, 2, 0);
+    std::vector<CColor> frame = Composed(texture, W, map, 2, 0);
     EXPECT_EQ(frame[0], CColor(255, 255, 255, 77));  // column 341 = W/3: kept
     EXPECT_EQ(frame[1], CColor(226, 226, 226, 77));  // f = 1.125
     EXPECT_EQ(frame[2], CColor(11, 11, 11, 77));     // f = 22.375 at the right limb
     EXPECT_EQ(frame[3], CColor(0, 226, 0, 200));
 }
 
-TEST(ComposeGlobeFrame, RotationShiftsTheTextureColumn) {
+TEST_P(ComposeGlobeFrame, RotationShiftsTheTextureColumn) {
     // W = 8: a third of the width is 2, so columns 3 and 4 are darkened.
     const int W = 8;
     std::vector<CColor> texture((size_t)W * 2, CColor(9, 9, 9, 9));
@@ -89,37 +85,37 @@ TEST(ComposeGlobeFrame, RotationShiftsTheTextureColumn) {
     texture[2] = CColor(200, 200, 200, 60);
     texture[6] = CColor(70, 80, 90, 100);
     const GlobeMapEntry map[] = {{3, 1}, {2, 1}, {4, 0}, {0, 0}};
-    std::vector<CColor> frame = Compose(texture, W, map, 2, 6);
+    std::vector<CColor> frame = Composed(texture, W, map, 2, 6);
     EXPECT_EQ(frame[0], CColor(177, 88, 7, 50));      // column 1 of row 1, f = 1.125
     EXPECT_EQ(frame[1], CColor(10, 20, 30, 40));      // column 0 of row 1, as it is
     EXPECT_EQ(frame[2], CColor(160, 160, 160, 60));   // column 2 of row 0, f = 1.25
     EXPECT_EQ(frame[3], CColor(70, 80, 90, 100));     // column 6 of row 0
 }
 
-TEST(ComposeGlobeFrame, NarrowTextures) {
+TEST_P(ComposeGlobeFrame, NarrowTextures) {
     // W = 2: a third of the width is 0, so column 1 is darkened by 1.125.
     std::vector<CColor> two = {CColor(255, 9, 0, 1), CColor(18, 27, 36, 2), CColor(0u), CColor(0u)};
     const GlobeMapEntry columns[] = {{1, 0}, {0, 0}, {1, 0}, {0, 0}};
-    std::vector<CColor> frame = Compose(two, 2, columns, 2, 1);
+    std::vector<CColor> frame = Composed(two, 2, columns, 2, 1);
     EXPECT_EQ(frame[0], CColor(226, 8, 0, 1));
     EXPECT_EQ(frame[1], CColor(18, 27, 36, 2));
     // W = 1: every pixel shows the one texel of its row, undarkened.
     const int N = 7;
     BuiltMap map(N, 1);
     std::vector<CColor> one = PatternTexture(1, N);
-    frame = Compose(one, 1, map.Data(), N, 0);
+    frame = Composed(one, 1, map.Data(), N, 0);
     for (int i = 0; i < N; i++) {
         for (int j = 0; j < N; j++) EXPECT_EQ(frame[i * N + j], one[map.At(i, j).row]) << i << ", " << j;
     }
 }
 
-TEST(ComposeGlobeFrame, EveryPixelShowsItsEntryAtEveryOffset) {
+TEST_P(ComposeGlobeFrame, EveryPixelShowsItsEntryAtEveryOffset) {
     struct Case { int N, W; };
     for (Case c : {Case{48, 101}, Case{33, 64}, Case{20, 7}}) {
         BuiltMap map(c.N, c.W);
         std::vector<CColor> texture = PatternTexture(c.W, c.N);
         for (int rotationOffset : {0, 1, c.W / 2, c.W - 1}) {
-            std::vector<CColor> frame = Compose(texture, c.W, map.Data(), c.N, rotationOffset);
+            std::vector<CColor> frame = Composed(texture, c.W, map.Data(), c.N, rotationOffset);
             for (int i = 0; i < c.N; i++) {
                 for (int j = 0; j < c.N; j++) {
                     ASSERT_EQ(frame[i * c.N + j], ExpectedPixel(texture, c.W, map.At(i, j), rotationOffset))
@@ -132,13 +128,13 @@ TEST(ComposeGlobeFrame, EveryPixelShowsItsEntryAtEveryOffset) {
 
 // With an odd side no disc pixel has the entry {0, 0}, so those are exactly
 // the pixels outside the disc.
-TEST(ComposeGlobeFrame, OutsideTheDiscShowsTheTopRowTexelAtTheOffset) {
+TEST_P(ComposeGlobeFrame, OutsideTheDiscShowsTheTopRowTexelAtTheOffset) {
     const int N = 31, W = 12;
     BuiltMap map(N, W);
     std::vector<CColor> texture = PatternTexture(W, N);
     int rotationOffset = 0;
     for (int frameNumber = 0; frameNumber < W; frameNumber++) {
-        std::vector<CColor> frame = Compose(texture, W, map.Data(), N, rotationOffset);
+        std::vector<CColor> frame = Composed(texture, W, map.Data(), N, rotationOffset);
         EXPECT_EQ(frame[0], texture[rotationOffset]) << "frame " << frameNumber;
         for (int p = 0; p < N * N; p++) {
             if (map.Data()[p].row != 0) continue;
@@ -148,29 +144,43 @@ TEST(ComposeGlobeFrame, OutsideTheDiscShowsTheTopRowTexelAtTheOffset) {
     }
 }
 
-TEST(ComposeGlobeFrame, SideOneShowsTheTopRowTexelAtTheOffset) {
+TEST_P(ComposeGlobeFrame, SideOneShowsTheTopRowTexelAtTheOffset) {
     const int W = 5;
     BuiltMap map(1, W);
     std::vector<CColor> texture = PatternTexture(W, 1);
     for (int rotationOffset = 0; rotationOffset < W; rotationOffset++) {
-        EXPECT_EQ(Compose(texture, W, map.Data(), 1, rotationOffset)[0], texture[rotationOffset]);
+        EXPECT_EQ(Composed(texture, W, map.Data(), 1, rotationOffset)[0], texture[rotationOffset]);
     }
 }
 
-TEST(ComposeGlobeFrame, WritesOnlyTheTopLeftSquareOfAWiderDestination) {
+TEST_P(ComposeGlobeFrame, WritesOnlyTheTopLeftSquareOfAWiderDestination) {
     const int N = 9, W = 30, rowLength = N + 3, rows = N + 2;
     const CColor sentinel(0x12345678u);
     BuiltMap map(N, W);
     std::vector<CColor> texture = PatternTexture(W, N);
     std::vector<CColor> destination((size_t)rowLength * rows, sentinel);
-    ComposeGlobeFrame(texture.data(), W, map.Data(), N, 17, destination.data(), rowLength);
-    std::vector<CColor> square = Compose(texture, W, map.Data(), N, 17);
+    ComposeGlobeFrameOn(GetParam(), texture.data(), W, map.Data(), N, 17, destination.data(), rowLength);
+    std::vector<CColor> square = Composed(texture, W, map.Data(), N, 17);
     for (int y = 0; y < rows; y++) {
         for (int x = 0; x < rowLength; x++) {
             CColor expected = (x < N && y < N) ? square[y * N + x] : sentinel;
             EXPECT_EQ(destination[y * rowLength + x], expected) << x << ", " << y;
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ComposeGlobeFrame, testing::ValuesIn(kComposePaths), ComposePathTestName);
+
+// The public entry point takes the path chosen for this processor.
+TEST(ComposeGlobeFrameChoice, ComposesAsTheChosenPath) {
+    ASSERT_TRUE(ComposePathRuns(ChosenComposePath()));
+    const int N = 40, W = 90;
+    BuiltMap map(N, W);
+    std::vector<CColor> texture = PatternTexture(W, N);
+    std::vector<CColor> chosen((size_t)N * N), onThePath((size_t)N * N);
+    ::ComposeGlobeFrame(texture.data(), W, map.Data(), N, 55, chosen.data(), N);
+    ComposeGlobeFrameOn(ChosenComposePath(), texture.data(), W, map.Data(), N, 55, onThePath.data(), N);
+    EXPECT_EQ(chosen, onThePath) << ComposePathName(ChosenComposePath());
 }
 
 }  // namespace

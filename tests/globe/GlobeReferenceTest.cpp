@@ -49,11 +49,8 @@ std::vector<CColor> NoisyTexture(int W, int N) {
     return texture;
 }
 
-std::vector<CColor> Composed(const std::vector<CColor>& texture, int W, const GlobeMapEntry* map, int N, int offset) {
-    std::vector<CColor> frame((size_t)N * (size_t)N, CColor(0xDEADBEEFu));
-    ComposeGlobeFrame(texture.data(), W, map, N, offset, frame.data(), N);
-    return frame;
-}
+// Each test runs on every composition path.
+class ComposeGlobeFrameReference : public OnEveryComposePath {};
 
 std::vector<CColor> ComposedPerPixel(const std::vector<CColor>& texture, int W, const GlobeMapEntry* map, int N,
                                      int offset) {
@@ -64,7 +61,7 @@ std::vector<CColor> ComposedPerPixel(const std::vector<CColor>& texture, int W, 
 
 // Built maps, offsets on both sides of where the texture's end passes the
 // left limb, the darkened band and the right limb.
-TEST(ComposeGlobeFrameReference, FramesOfBuiltMapsEqualThePerPixelComposition) {
+TEST_P(ComposeGlobeFrameReference, FramesOfBuiltMapsEqualThePerPixelComposition) {
     struct Case { int N, W; };
     for (Case c : {Case{1, 1}, Case{2, 4}, Case{9, 17}, Case{64, 128}, Case{101, 203}, Case{256, 512}, Case{300, 65535},
                    Case{512, 1024}}) {
@@ -82,7 +79,7 @@ TEST(ComposeGlobeFrameReference, FramesOfBuiltMapsEqualThePerPixelComposition) {
 // Every darkened column of the widest texture, each in a row of its own
 // number as the disc's pixels are, meets every component value over 256
 // offsets.
-TEST(ComposeGlobeFrameReference, EveryBandColumnDarkensEveryComponentValue) {
+TEST_P(ComposeGlobeFrameReference, EveryBandColumnDarkensEveryComponentValue) {
     const int W = 65535, T = W / 3, N = 105, kMax = W / 2 - T;
     ASSERT_GE(N * N, kMax);
     std::vector<GlobeMapEntry> map((size_t)N * N, GlobeMapEntry{0, 0});
@@ -99,5 +96,37 @@ TEST(ComposeGlobeFrameReference, EveryBandColumnDarkensEveryComponentValue) {
             ASSERT_EQ(frame[p].Word(), want[p].Word()) << "offset " << offset << ", pixel " << p;
     }
 }
+
+// Entries that no built map holds, among long runs of ordinary ones: other
+// rows' entries, columns past W/2 (up to the largest a field holds), columns
+// that fall back or leap, and {0, 0} inside the disc's run. Each path must
+// still compose every pixel by the formula.
+TEST_P(ComposeGlobeFrameReference, EntriesNoBuiltMapHoldsEqualThePerPixelComposition) {
+    const int N = 77, W = 120;
+    std::vector<GlobeMapEntry> map((size_t)N * N);
+    uint32_t state = 99;
+    for (int i = 0; i < N; i++) {
+        for (int j = 0; j < N; j++) {
+            state = state * 1664525u + 1013904223u;
+            GlobeMapEntry ordinary{(uint16_t)(j * 3 / 4), (uint16_t)i};
+            uint32_t pick = (state >> 24) % 16;
+            GlobeMapEntry e = ordinary;
+            if (pick == 0) e = GlobeMapEntry{(uint16_t)(state % 61), (uint16_t)((i + 1 + state % 5) % N)};
+            else if (pick == 1) e = GlobeMapEntry{(uint16_t)(W / 2 + 1 + state % 65000), (uint16_t)i};
+            else if (pick == 2) e = GlobeMapEntry{(uint16_t)(state % 61), (uint16_t)i};
+            else if (pick == 3) e = GlobeMapEntry{0, 0};
+            map[(size_t)i * N + j] = e;
+        }
+    }
+    std::vector<CColor> texture = NoisyTexture(W, N);
+    for (int offset : {0, 1, W / 3, W / 2, W - 1}) {
+        std::vector<CColor> frame = Composed(texture, W, map.data(), N, offset);
+        std::vector<CColor> want = ComposedPerPixel(texture, W, map.data(), N, offset);
+        for (size_t p = 0; p < want.size(); p++)
+            ASSERT_EQ(frame[p].Word(), want[p].Word()) << "offset " << offset << ", pixel " << p << ", entry " << map[p];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ComposeGlobeFrameReference, testing::ValuesIn(kComposePaths), ComposePathTestName);
 
 }  // namespace

@@ -3,8 +3,13 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "globe/Globe.h"
+#include "globe/GlobeCompose.h"
 
 // A built map that frees itself.
 class BuiltMap {
@@ -27,6 +32,33 @@ public:
 private:
     std::unique_ptr<GlobeMapEntry, decltype(&free)> entries;
 };
+
+// Base of the composition tests that run on every path in kComposePaths,
+// each forced through ComposeGlobeFrameOn; on a processor that cannot run a
+// path, its tests are skipped. Instantiate with
+// INSTANTIATE_TEST_SUITE_P(Paths, Suite, testing::ValuesIn(kComposePaths), ComposePathTestName).
+class OnEveryComposePath : public testing::TestWithParam<ComposePath> {
+protected:
+    void SetUp() override {
+        if (!ComposePathRuns(GetParam()))
+            GTEST_SKIP() << "this processor does not run the " << ComposePathName(GetParam()) << " path";
+    }
+
+    // The N x N frame on this path, in a buffer that starts with every pixel
+    // 0xDEADBEEF.
+    std::vector<CColor> Composed(const std::vector<CColor>& texture, int W, const GlobeMapEntry* map, int N,
+                                 int rotationOffset) const {
+        std::vector<CColor> frame((size_t)N * (size_t)N, CColor(0xDEADBEEFu));
+        ComposeGlobeFrameOn(GetParam(), texture.data(), W, map, N, rotationOffset, frame.data(), N);
+        return frame;
+    }
+};
+
+inline void PrintTo(ComposePath path, std::ostream* out) { *out << ComposePathName(path); }
+
+inline std::string ComposePathTestName(const testing::TestParamInfo<ComposePath>& info) {
+    return ComposePathName(info.param);
+}
 
 inline bool operator==(GlobeMapEntry a, GlobeMapEntry b) { return a.column == b.column && a.row == b.row; }
 
