@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 // The map's boundary pixels and columns depend on exactly where each value is
@@ -373,7 +374,12 @@ GlobeMap BuildGlobeMap(int N, int W) {
     if (N <= 0) return map;
     PreferLargePages(map, bytes);
 
-    MapBuilder(map, N, W).Build();
+    // The builder's own tables fail as the map's storage does.
+    try {
+        MapBuilder(map, N, W).Build();
+    } catch (const std::bad_alloc&) {
+        Fail("Error in ", "BuildGlobeMap", "Out of memory");
+    }
     return map;
 }
 

@@ -82,15 +82,24 @@ void CaptureOutputAndOpenFiles() {
 
 std::string ClosedAfter(const std::string& lines) { return lines + "files left open: 0\n"; }
 
+// GCC names a sanitizer with a macro, clang with a feature.
+#ifdef __has_feature
+#define SANITIZER_FEATURE(name) __has_feature(name)
+#else
+#define SANITIZER_FEATURE(name) 0
+#endif
+
 bool AddressSanitizerBuild() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if defined(__SANITIZE_ADDRESS__) || SANITIZER_FEATURE(address_sanitizer)
     return true;
 #else
     return false;
 #endif
+}
+
+bool ThreadSanitizerBuild() {
+#if defined(__SANITIZE_THREAD__) || SANITIZER_FEATURE(thread_sanitizer)
+    return true;
 #else
     return false;
 #endif

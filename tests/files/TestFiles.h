@@ -70,5 +70,7 @@ std::string ClosedAfter(const std::string& lines);
 // True in builds with the address sanitizer, whose shadow memory cannot live
 // under an address-space limit.
 bool AddressSanitizerBuild();
+// True in builds with the thread sanitizer.
+bool ThreadSanitizerBuild();
 // Limits this process's address space to what it uses now plus extraBytes.
 void LimitAddressSpace(uint64_t extraBytes);
