@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "files/CTGA.h"
+
 // The map's boundary pixels and columns depend on exactly where each value is
 // rounded, so every step below names its precision with a cast. long double is
 // the x87 80-bit format with a 64-bit significand; float and double arithmetic
@@ -398,5 +400,5 @@ int AdvanceGlobeRotation(int rotationOffset, int W) {
 }
 
 void CheckGlobeTexture(const char* path, int W, int N) {
-    if (W == 0 && N != 0) Fail("TGA ", path, "Empty image");
+    if (W == 0 && N != 0) TGA.Reject("Empty image", path);
 }
