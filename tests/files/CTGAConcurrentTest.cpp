@@ -1,6 +1,7 @@
 // Loads on several threads at once, each of its own file and kind, every
 // load checked pixel for pixel. Run in the tsan configuration too, where any
 // state that two loads share is reported as a data race.
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>

@@ -3,13 +3,14 @@
 // a seek (colour-mapped files without image ID, raw or run-length), the same
 // as from the disk, and refuse the others with the file service's own line.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,23 @@ namespace {
 
 using ::testing::ExitedWithCode;
 
-// Loads path while another thread writes bytes into it (a FIFO), then ends
-// the process: status 0 when the load gave the image's pixels, 3 otherwise.
-// A load that ends early leaves the writer on a pipe without reader: its
-// write then fails instead of ending the process.
+// Loads path while a child process writes the image's bytes into it (a
+// FIFO), then ends the process: status 0 when the load gave the image's
+// pixels, 3 otherwise. A writer left without reader dies of SIGPIPE.
 [[noreturn]] void LoadFromFifoAndExit(const TempFile& fifo, const TgaImage& image) {
-    std::signal(SIGPIPE, SIG_IGN);
-    std::thread writer([&] {
+    std::fflush(nullptr);
+    pid_t writer = fork();
+    if (writer == 0) {
         FILE* out = std::fopen(fifo.Path(), "wb");
         if (!out) std::_Exit(4);
         std::fwrite(image.bytes.data(), 1, image.bytes.size(), out);
         std::fclose(out);
-    });
+        std::_Exit(0);
+    }
     int width = 0, height = 0;
     std::unique_ptr<CColor[]> pixels(TGA.Load(fifo.Path(), width, height));
-    writer.join();
+    int status = 0;
+    waitpid(writer, &status, 0);
     bool same = width == image.width && height == image.height &&
                 std::equal(image.pixels.begin(), image.pixels.end(), pixels.get());
     std::exit(same ? 0 : 3);

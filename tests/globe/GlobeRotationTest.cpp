@@ -8,11 +8,13 @@
 
 #include "globe/Globe.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define EARTH_ADDRESS_SANITIZER 1
+// The address and thread sanitizers keep shadow memory that an address-space
+// limit starves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define EARTH_SANITIZER_ALLOCATOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define EARTH_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define EARTH_SANITIZER_ALLOCATOR 1
 #endif
 #endif
 
@@ -57,8 +59,8 @@ TEST(CheckGlobeTexture, AcceptsEveryOtherSize) {
 // 32768^2 entries of 4 bytes are 2^32 bytes: a size computed in 32 bits would
 // come out as 0 and the build would write far past its storage.
 TEST(BuildGlobeMap, ReportsStorageThatCannotBeObtained) {
-#ifdef EARTH_ADDRESS_SANITIZER
-    GTEST_SKIP() << "the address sanitizer's allocator cannot be limited this way";
+#ifdef EARTH_SANITIZER_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator cannot be limited this way";
 #else
     EXPECT_EXIT(
         {
