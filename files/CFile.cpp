@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "typed transfers copy a scalar's own bytes, which must be least significant first");
@@ -32,7 +33,9 @@ void WriteValue(CFile& file, FileHandle* handle, T value) {
 FileHandle* CFile::Open(const char* path, const char* mode) {
     FILE* stream = std::fopen(path, mode);
     if (!stream) Fail("Error while opening file", path);
-    FileHandle* handle = new FileHandle{stream, nullptr};
+    // Without memory for the handle or the path copy the open fails too.
+    FileHandle* handle = new (std::nothrow) FileHandle{stream, nullptr};
+    if (!handle) Fail("Error while opening file", path);
     handle->path = static_cast<char*>(std::malloc(std::strlen(path) + 1));
     if (!handle->path) Fail("Error while opening file", path);
     std::strcpy(handle->path, path);

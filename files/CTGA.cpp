@@ -4,13 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include <sys/stat.h>
 
 static_assert(sizeof(size_t) >= sizeof(uint64_t), "image sizes are computed in 64 bits and allocated as they are");
 
 CTGA TGA;
+
+// Reading is one pipeline: header, colour map, then the pixel data, which
+// goes one of two ways. In a regular file that holds all that the header
+// claims, the pixels are decoded straight into the pixel array, in stretches
+// of rows for uncompressed data and packet by packet for run-length data.
+// Otherwise (a pipe, or a file too short for its header) the stored bytes are
+// first gathered in a block that grows as they arrive, so that a short input
+// fails before a large allocation, and the block is then decoded. Every
+// buffer lives in one call: loads may run side by side on several threads.
 
 namespace {
 
@@ -27,15 +35,44 @@ enum Kind { colorMapped = 1, trueColor = 2, greyscale = 3 };
 
 int KindOf(const TGAHeader& header) { return header.imageType & ~rleBit; }
 
+// Bytes per stored pixel or colour-map entry of the given bits (15 takes 2).
+int BytesFor(int bits) { return (bits + 7) / 8; }
+
 // Packet header byte: bit 7 set for a run, the pixel count minus 1 in bits 0 to 6.
 const uint8_t runBit = 0x80;
 const int largestPacket = 128;
 
-// The pixel value of the current run packet; a pixel takes at most 4 bytes.
-uint8_t runValue[4];
+// Every buffer that pixels are decoded from holds this byte after its last
+// pixel, for the wide read of a 24-bit pixel.
+const size_t spareByte = 1;
 
-// Run-length data starts in a block of this size, which doubles as packets arrive.
-const uint64_t firstRLEBlock = 64 * 1024;
+// --- Pixel decoders: the stored bytes of one pixel to its colour. ---
+
+// A 24-bit pixel read as four bytes in one load: the pixel is the low three,
+// the top byte belongs to the next pixel or to the spare byte.
+uint32_t WideRead24(const uint8_t* stored) {
+    uint32_t word;
+    std::memcpy(&word, stored, sizeof word);
+    return word;
+}
+
+// The N stored bytes of a pixel as a little-endian number.
+template <int N>
+uint32_t Value(const uint8_t* stored) {
+    if constexpr (N == 1) {
+        return stored[0];
+    } else if constexpr (N == 2) {
+        uint16_t value;
+        std::memcpy(&value, stored, sizeof value);
+        return value;
+    } else if constexpr (N == 3) {
+        return WideRead24(stored) & 0x00FFFFFFu;
+    } else {
+        uint32_t value;
+        std::memcpy(&value, stored, sizeof value);
+        return value;
+    }
+}
 
 // 15- and 16-bit colours: 5 bits each of blue, green and red from the bottom
 // up; bit 15 is not alpha. Each lands in the top bits of its byte of the word
@@ -44,80 +81,34 @@ CColor From555(uint32_t value) {
     return CColor(0xFF000000u | (value & 0x7C00) << 9 | (value & 0x03E0) << 6 | (value & 0x001F) << 3);
 }
 
-// One colour-map entry of the given size in bits. Sizes the reader does not
-// decode read nothing and stay opaque black.
-CColor ReadMapEntry(FileHandle* handle, int entrySize) {
-    CColor entry;
-    switch (entrySize) {
-    case 15:
-    case 16:
-        entry = From555(File.ReadU16(handle));
-        break;
-    case 24:
-        entry.b = File.ReadU8(handle);
-        entry.g = File.ReadU8(handle);
-        entry.r = File.ReadU8(handle);
-        break;
-    case 32:
-        entry.b = File.ReadU8(handle);
-        entry.g = File.ReadU8(handle);
-        entry.r = File.ReadU8(handle);
-        entry.a = File.ReadU8(handle);
-        break;
-    }
-    return entry;
-}
-
-// Makes room for needed bytes of run-length data, doubling the block but
-// never beyond total. Null when memory runs out.
-uint8_t* GrowBlock(uint8_t* block, uint64_t& capacity, uint64_t needed, uint64_t total) {
-    if (needed <= capacity) return block;
-    capacity = std::min(total, std::max({capacity * 2, firstRLEBlock, needed}));
-    return static_cast<uint8_t*>(std::realloc(block, capacity));
-}
-
-// Fills count pixels of N bytes with the same value.
+// 8-bit true colour defines no colours; 16 bits are 5-5-5; 24 and 32 bits are
+// blue, green, red (and alpha) as a CColor holds them. Colour-map entries are
+// decoded the same way.
 template <int N>
-void RepeatPixel(uint8_t* block, const uint8_t* value, int count) {
-    for (int k = 0; k < count; ++k, block += N) std::memcpy(block, value, N);
-}
-
-// Fills count pixels of n bytes with the same value.
-void Repeat(uint8_t* block, const uint8_t* value, int count, int n) {
-    switch (n) {
-    case 1:
-        std::memset(block, value[0], size_t(count));
-        break;
-    case 2:
-        RepeatPixel<2>(block, value, count);
-        break;
-    case 3:
-        RepeatPixel<3>(block, value, count);
-        break;
-    default:
-        RepeatPixel<4>(block, value, count);
-        break;
+struct TrueColorPixel {
+    static constexpr int bytes = N;
+    CColor operator()([[maybe_unused]] const uint8_t* stored) const {
+        if constexpr (N == 1) return CColor();
+        else if constexpr (N == 2) return From555(Value<2>(stored));
+        else if constexpr (N == 3) return CColor(WideRead24(stored) | 0xFF000000u);
+        else return CColor(Value<4>(stored));
     }
-}
+};
 
-// The N stored bytes of a pixel as a little-endian number.
+// The most significant byte of the value is the grey level.
 template <int N>
-uint32_t Value(const uint8_t* stored) {
-    if constexpr (N == 2 || N == 4) {
-        std::conditional_t<N == 2, uint16_t, uint32_t> value;
-        std::memcpy(&value, stored, N);
-        return value;
+struct GreyPixel {
+    static constexpr int bytes = N;
+    CColor operator()(const uint8_t* stored) const {
+        uint32_t level = stored[N - 1];
+        return CColor(0xFF000000u | level * 0x010101u);
     }
-    uint32_t value = 0;
-    for (int k = N - 1; k >= 0; --k) value = (value << 8) | stored[k];
-    return value;
-}
-
-// Pixel decoders: the N stored bytes of one pixel to its colour.
+};
 
 // A value outside the colour map names no entry and is opaque black.
 template <int N>
 struct MappedPixel {
+    static constexpr int bytes = N;
     const CColor* map;
     uint32_t first;
     uint32_t length;
@@ -127,128 +118,68 @@ struct MappedPixel {
     }
 };
 
-// The most significant byte of the value is the grey level.
-template <int N>
-struct GreyPixel {
-    CColor operator()(const uint8_t* stored) const {
-        uint32_t level = stored[N - 1];
-        return CColor(0xFF000000u | level * 0x010101u);
-    }
-};
-
-// 8-bit true colour defines no colours; 16 bits are 5-5-5; 24 and 32 bits are
-// blue, green, red (and alpha) as a CColor holds them. A 24-bit pixel is read
-// as four bytes, the fourth belonging to the next pixel (or to a spare byte),
-// except last, the final pixel of a block that has no byte after it.
-template <int N>
-struct TrueColorPixel {
-    const uint8_t* last;
-    CColor operator()([[maybe_unused]] const uint8_t* stored) const {
-        if constexpr (N == 1) return CColor();
-        else if constexpr (N == 2) return From555(Value<2>(stored));
-        else if constexpr (N == 3) return CColor((stored != last ? Value<4>(stored) : Value<3>(stored)) | 0xFF000000u);
-        else return CColor(Value<4>(stored));
-    }
-};
-
-// Stored rows first ... first + count - 1 of an image, one after another in
-// raw. last is their final pixel when nothing follows it in memory, else null.
-struct StoredRows {
-    const uint8_t* raw;
-    size_t first;
-    size_t count;
-    const uint8_t* last;
-};
-
-// One pass over stored rows; the first stored row is the bottom one unless
-// the header says otherwise.
-template <int N, bool rightToLeft, typename Decode>
-void ConvertRows(StoredRows rows, CColor* pixels, const TGAHeader& header, Decode decode) {
-    const size_t width = header.width;
-    const size_t height = header.height;
-    const uint8_t* raw = rows.raw;
-    for (size_t i = rows.first; i < rows.first + rows.count; ++i) {
-        CColor* row = pixels + (header.bottomToTop ? height - 1 - i : i) * width;
-        for (size_t j = 0; j < width; ++j, raw += N) row[rightToLeft ? width - 1 - j : j] = decode(raw);
-    }
-}
-
-template <int N, typename Decode>
-void Convert(StoredRows rows, CColor* pixels, const TGAHeader& header, Decode decode) {
-    if (header.rightToLeft)
-        ConvertRows<N, true>(rows, pixels, header, decode);
-    else
-        ConvertRows<N, false>(rows, pixels, header, decode);
-}
-
-template <int N>
-void ConvertKind(StoredRows rows, CColor* pixels, const TGAHeader& header, const CColor* colorMap) {
-    switch (KindOf(header)) {
+template <int N, typename Use>
+void WithKindDecoder(int kind, const TGAHeader& header, const CColor* colorMap, Use use) {
+    switch (kind) {
     case colorMapped:
-        Convert<N>(rows, pixels, header, MappedPixel<N>{colorMap, header.colorMapFirstIndex, header.colorMapLength});
+        use(MappedPixel<N>{colorMap, header.colorMapFirstIndex, header.colorMapLength});
         break;
     case greyscale:
-        Convert<N>(rows, pixels, header, GreyPixel<N>{});
+        use(GreyPixel<N>{});
         break;
     default:  // trueColor, the one kind left
-        Convert<N>(rows, pixels, header, TrueColorPixel<N>{rows.last});
+        use(TrueColorPixel<N>{});
         break;
     }
 }
 
-// Turns stored rows into their rows of the pixel array, row 0 at the top.
-void ConvertPixels(StoredRows rows, CColor* pixels, const TGAHeader& header, const CColor* colorMap) {
-    switch ((header.pixelDepth + 7) / 8) {
+// The one dispatch to a pixel decoder: calls use with the decoder for values
+// of the given kind and size in bits, the image's pixels with (kind, pixel
+// depth), its colour-map entries as true colour of the entry size.
+template <typename Use>
+void WithDecoder(int kind, int bits, const TGAHeader& header, const CColor* colorMap, Use use) {
+    switch (BytesFor(bits)) {
     case 1:
-        ConvertKind<1>(rows, pixels, header, colorMap);
+        WithKindDecoder<1>(kind, header, colorMap, use);
         break;
     case 2:
-        ConvertKind<2>(rows, pixels, header, colorMap);
+        WithKindDecoder<2>(kind, header, colorMap, use);
         break;
     case 3:
-        ConvertKind<3>(rows, pixels, header, colorMap);
+        WithKindDecoder<3>(kind, header, colorMap, use);
         break;
     default:
-        ConvertKind<4>(rows, pixels, header, colorMap);
+        WithKindDecoder<4>(kind, header, colorMap, use);
         break;
     }
 }
 
-// Uncompressed pixel data is read and converted in stretches of whole rows
-// of about this many bytes, through one buffer that stays in the cache.
-const size_t uncompressedStretch = 256 * 1024;
+// --- Orientation: where the stored pixels land, in one place. ---
 
-// Reads the uncompressed pixel data, which the file is known to hold, into
-// the pixel array. False when the buffer cannot be had.
-bool ReadUncompressedRows(FileHandle* handle, const TGAHeader& header, const CColor* colorMap, CColor* pixels) {
-    const size_t rowBytes = size_t(header.width) * size_t((header.pixelDepth + 7) / 8);
-    const size_t rowsPerStretch = std::max<size_t>(1, uncompressedStretch / rowBytes);
-    // One byte more for the wide read of a 24-bit pixel.
-    const size_t capacity = rowsPerStretch * rowBytes + 1;
-    uint8_t* buffer = static_cast<uint8_t*>(std::malloc(capacity));
-    if (!buffer) return false;
-    std::memset(buffer, 0, capacity);
-    for (size_t first = 0; first < header.height; first += rowsPerStretch) {
-        size_t count = std::min<size_t>(rowsPerStretch, header.height - first);
-        File.Read(handle, buffer, int(count * rowBytes));  // at most a stretch or a row
-        ConvertPixels(StoredRows{buffer, first, count, nullptr}, pixels, header, colorMap);
-    }
-    std::free(buffer);
-    return true;
-}
-
-// Where the pixels of a run-length stream land, one after another: the first
-// stored row is the bottom one unless the header says otherwise, and a row
-// runs right to left when it says so.
-class StoredOrder {
+// The pixel array's positions in stored order: the first stored row is the
+// bottom one unless the header says otherwise, and a row runs right to left
+// when it says so. Every position is written exactly once.
+class Placement {
 public:
-    StoredOrder(CColor* array, const TGAHeader& header)
+    Placement(CColor* array, const TGAHeader& header)
         : pixels(array), width(header.width), height(header.height), bottomToTop(header.bottomToTop != 0),
-          rightToLeft(header.rightToLeft != 0), target(RowOf(0)) {}
+          rightToLeft(header.rightToLeft != 0), target(height != 0 ? RowOf(0) : array) {}
 
-    void Put(CColor color) {
-        target[rightToLeft ? width - 1 - column : column] = color;
-        if (++column == width) NextRow();
+    // The next count stored pixels, decoded, in as many rows as they reach.
+    template <typename Decode>
+    void Put(const uint8_t* stored, size_t count, Decode decode) {
+        while (count > 0) {
+            size_t stretch = std::min(count, width - column);
+            if (rightToLeft) {
+                CColor* out = target + (width - 1 - column);
+                for (size_t k = 0; k < stretch; ++k, stored += Decode::bytes) *out-- = decode(stored);
+            } else {
+                CColor* out = target + column;
+                for (size_t k = 0; k < stretch; ++k, stored += Decode::bytes) *out++ = decode(stored);
+            }
+            Advance(stretch);
+            count -= stretch;
+        }
     }
 
     // count copies of color, in as many rows as they reach.
@@ -256,9 +187,8 @@ public:
         while (count > 0) {
             size_t stretch = std::min(count, width - column);
             std::fill_n(target + (rightToLeft ? width - column - stretch : column), stretch, color);
-            column += stretch;
+            Advance(stretch);
             count -= stretch;
-            if (column == width) NextRow();
         }
     }
 
@@ -266,7 +196,9 @@ private:
     // The pixel array's row for stored row i (i < height).
     CColor* RowOf(size_t i) const { return pixels + (bottomToTop ? height - 1 - i : i) * width; }
 
-    void NextRow() {
+    void Advance(size_t stretch) {
+        column += stretch;
+        if (column < width) return;
         column = 0;
         if (++row < height) target = RowOf(row);
     }
@@ -281,66 +213,154 @@ private:
     CColor* target;     // the pixel array's row for it
 };
 
-// Reads the packets of a run-length stream of N-byte pixels and places
-// their colours. False, with nothing more read, when a packet would run past
-// the image's last pixel.
-template <int N, typename Decode>
-bool DecodeRunLength(FileHandle* handle, const TGAHeader& header, CColor* pixels, Decode decode) {
-    const uint64_t total = uint64_t(header.width) * header.height;
-    StoredOrder order(pixels, header);
-    uint8_t packet[largestPacket * N + 1] = {};  // and a byte for the wide read of a 24-bit pixel
-    for (uint64_t placed = 0; placed < total;) {
-        uint8_t head = File.ReadU8(handle);
-        int count = (head & 0x7F) + 1;
-        if (placed + uint64_t(count) > total) return false;
-        if (head & runBit) {
-            File.Read(handle, runValue, N);
-            order.Repeat(decode(runValue), size_t(count));
-        } else {
-            File.Read(handle, packet, count * N);
-            for (int k = 0; k < count; ++k) order.Put(decode(packet + k * N));
-        }
-        placed += uint64_t(count);
-    }
-    return true;
-}
+// --- Where the pixels go: a pixel array, or a block of stored bytes. ---
 
+// Decodes packets straight into the pixel array.
+template <typename Decode>
+struct PixelSink {
+    Placement& placement;
+    Decode decode;
+    bool Run(const uint8_t* value, int count) {
+        placement.Repeat(decode(value), size_t(count));
+        return true;
+    }
+    bool Raw(const uint8_t* stored, int count) {
+        placement.Put(stored, size_t(count), decode);
+        return true;
+    }
+};
+
+// Stored bytes one after another in a C-allocator block that doubles as they
+// arrive, never beyond the total the header gives (and the spare byte).
 template <int N>
-bool DecodeRunLengthKind(FileHandle* handle, const TGAHeader& header, const CColor* colorMap, CColor* pixels) {
-    switch (KindOf(header)) {
-    case colorMapped:
-        return DecodeRunLength<N>(handle, header, pixels,
-                                  MappedPixel<N>{colorMap, header.colorMapFirstIndex, header.colorMapLength});
-    case greyscale:
-        return DecodeRunLength<N>(handle, header, pixels, GreyPixel<N>{});
-    default:  // trueColor; a wide read never leaves the packet buffers
-        return DecodeRunLength<N>(handle, header, pixels, TrueColorPixel<N>{nullptr});
+class StoredBlock {
+public:
+    explicit StoredBlock(uint64_t totalBytes) : total(totalBytes) {}
+    StoredBlock(const StoredBlock&) = delete;
+    StoredBlock& operator=(const StoredBlock&) = delete;
+    ~StoredBlock() { std::free(bytes); }
+
+    const uint8_t* Bytes() const { return bytes; }
+
+    // Room for length more bytes at the end, or null when memory runs out.
+    uint8_t* Extend(uint64_t length) {
+        if (size + length > capacity) {
+            uint64_t grown = std::min(total, std::max({capacity * 2, firstBlock, size + length}));
+            uint8_t* moved = static_cast<uint8_t*>(std::realloc(bytes, grown + spareByte));
+            if (!moved) return nullptr;
+            std::memset(moved + grown, 0, spareByte);
+            bytes = moved;
+            capacity = grown;
+        }
+        uint8_t* end = bytes + size;
+        size += length;
+        return end;
     }
+
+    bool Run(const uint8_t* value, int count) {
+        uint8_t* out = Extend(uint64_t(count) * N);
+        if (!out) return false;
+        for (int k = 0; k < count; ++k, out += N) std::memcpy(out, value, N);
+        return true;
+    }
+    bool Raw(const uint8_t* stored, int count) {
+        uint8_t* out = Extend(uint64_t(count) * N);
+        if (out) std::memcpy(out, stored, size_t(count) * N);
+        return out != nullptr;
+    }
+
+private:
+    // The block starts at this size.
+    static constexpr uint64_t firstBlock = 64 * 1024;
+
+    const uint64_t total;
+    uint8_t* bytes = nullptr;
+    uint64_t size = 0;
+    uint64_t capacity = 0;
+};
+
+// --- Readers of the pixel data. Each returns the line's message on failure, else null. ---
+
+// The one walker over run-length packets: reads the packets of a stream of
+// count N-byte pixels and hands each to sink, sink.Run(value, pixels) for a
+// run packet, sink.Raw(stored, pixels) for a raw one. A packet that would
+// run past the last pixel is a wrong format, found before its bytes are read.
+template <int N, typename Sink>
+const char* WalkPackets(FileHandle* handle, uint64_t count, Sink&& sink) {
+    uint8_t packet[largestPacket * N + spareByte] = {};
+    for (uint64_t placed = 0; placed < count;) {
+        uint8_t head = File.ReadU8(handle);
+        int pixels = (head & 0x7F) + 1;
+        if (placed + uint64_t(pixels) > count) return wrongFormat;
+        bool stored = false;
+        if (head & runBit) {
+            File.Read(handle, packet, N);
+            stored = sink.Run(packet, pixels);
+        } else {
+            File.Read(handle, packet, pixels * N);
+            stored = sink.Raw(packet, pixels);
+        }
+        if (!stored) return tooLarge;
+        placed += uint64_t(pixels);
+    }
+    return nullptr;
 }
 
-bool DecodeRunLengthPixels(FileHandle* handle, const TGAHeader& header, const CColor* colorMap, CColor* pixels) {
-    switch ((header.pixelDepth + 7) / 8) {
-    case 1:
-        return DecodeRunLengthKind<1>(handle, header, colorMap, pixels);
-    case 2:
-        return DecodeRunLengthKind<2>(handle, header, colorMap, pixels);
-    case 3:
-        return DecodeRunLengthKind<3>(handle, header, colorMap, pixels);
-    default:
-        return DecodeRunLengthKind<4>(handle, header, colorMap, pixels);
+// Uncompressed pixel data is read and decoded in stretches of whole rows of
+// about this many bytes, through one buffer that stays in the cache.
+const size_t uncompressedStretch = 256 * 1024;
+
+// Reads count uncompressed pixels, which the file is known to hold, and
+// places them.
+template <typename Decode>
+const char* ReadRows(FileHandle* handle, const TGAHeader& header, uint64_t count, Placement& placement,
+                     Decode decode) {
+    if (count == 0) return nullptr;  // rows of no pixels, or none
+    const size_t rowBytes = size_t(header.width) * Decode::bytes;
+    const size_t rowsPerStretch = std::max<size_t>(1, uncompressedStretch / rowBytes);
+    const size_t capacity = rowsPerStretch * rowBytes;
+    uint8_t* buffer = static_cast<uint8_t*>(std::calloc(capacity + spareByte, 1));
+    if (!buffer) return tooLarge;
+    for (uint64_t left = count; left > 0;) {
+        size_t pixels = size_t(std::min<uint64_t>(left, capacity / Decode::bytes));
+        File.Read(handle, buffer, int(pixels * Decode::bytes));  // at most a stretch or a row
+        placement.Put(buffer, pixels, decode);
+        left -= pixels;
     }
+    std::free(buffer);
+    return nullptr;
 }
 
-// Whether the rest of a regular file has room for a run-length stream of
-// count pixels of n bytes: a packet of at most 128 pixels takes at least
-// 1 + n bytes. Asks the file system only, so a stream that is not a regular
-// file is answered no, without a failure.
-bool RoomForRunLength(FileHandle* handle, uint64_t count, int n) {
+// Reads count uncompressed pixels of N bytes into the block in steps that
+// double with it, so the block is no more than twice what has arrived.
+template <int N>
+const char* ReadStored(FileHandle* handle, uint64_t count, StoredBlock<N>& block) {
+    const uint64_t total = count * N;
+    const uint64_t largestStep = uint64_t(1) << 30;  // a read takes an int
+    for (uint64_t read = 0; read < total;) {
+        uint64_t step = std::min({total - read, std::max<uint64_t>(read, 64 * 1024), largestStep});
+        uint8_t* out = block.Extend(step);
+        if (!out) return tooLarge;
+        File.Read(handle, out, int(step));
+        read += step;
+    }
+    return nullptr;
+}
+
+// Whether the stream is a regular file with at least bytes left after the
+// current position. Asks the file system only, so a stream that cannot
+// answer (a pipe) is answered no, without a failure.
+bool FileHolds(FileHandle* handle, uint64_t bytes) {
     struct stat status;
+    if (fstat(fileno(handle->stream), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     long position = std::ftell(handle->stream);
-    if (position < 0 || fstat(fileno(handle->stream), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    uint64_t least = (count + largestPacket - 1) / largestPacket * uint64_t(1 + n);
-    return status.st_size >= position && uint64_t(status.st_size - position) >= least;
+    return position >= 0 && status.st_size >= position && uint64_t(status.st_size - position) >= bytes;
+}
+
+// The fewest bytes a run-length stream of count pixels of n bytes can take:
+// a packet of at most 128 pixels takes at least 1 + n bytes.
+uint64_t LeastRunLengthBytes(uint64_t count, int n) {
+    return (count + largestPacket - 1) / largestPacket * uint64_t(1 + n);
 }
 
 bool IsDepth(int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
@@ -393,84 +413,58 @@ void CTGA::ReadHeader(FileHandle* handle, TGAHeader& header) {
     if (KindOf(header) == colorMapped && header.colorMapLength == 0) Fail(wrongFormat, handle);
 }
 
+// Entries of a size the reader does not decode read nothing and stay opaque
+// black; the others are read a byte at a time and decoded as true colour.
 CColor* CTGA::ReadColorMap(FileHandle* handle, const TGAHeader& header) {
     if (KindOf(header) != colorMapped) {
-        File.Seek(handle, long(header.colorMapLength) * ((header.colorMapEntrySize + 7) / 8), SEEK_CUR);
+        File.Seek(handle, long(header.colorMapLength) * BytesFor(header.colorMapEntrySize), SEEK_CUR);
         return nullptr;
     }
     CColor* colorMap = NewColors(handle, header.colorMapLength);
-    for (int k = 0; k < header.colorMapLength; ++k) colorMap[k] = ReadMapEntry(handle, header.colorMapEntrySize);
+    std::fill_n(colorMap, header.colorMapLength, CColor());
+    if (!IsEntrySize(header.colorMapEntrySize)) return colorMap;
+    WithDecoder(trueColor, header.colorMapEntrySize, header, nullptr, [&](auto decode) {
+        uint8_t entry[sizeof(CColor) + spareByte] = {};
+        for (int k = 0; k < header.colorMapLength; ++k) {
+            File.Read(handle, entry, decltype(decode)::bytes);
+            colorMap[k] = decode(entry);
+        }
+    });
     return colorMap;
 }
 
-// A file too short for what its header claims fails before the large
-// allocation: uncompressed data is measured against the file first, and a
-// run-length stream goes into a block that grows as packets arrive, complete
-// before the pixel array is allocated. A run-length stream in a file with
-// room for the whole image is the exception: its packets go straight into
-// the pixel array. Should that array not be had, the stream takes the usual
-// way, which reports as before.
 CColor* CTGA::ReadPixels(FileHandle* handle, const TGAHeader& header, const CColor* colorMap) {
-    const int n = (header.pixelDepth + 7) / 8;
     const uint64_t count = uint64_t(header.width) * header.height;
-    if (!(header.imageType & rleBit)) {
-        if (count != 0) CheckFileHolds(handle, count * n);
-        CColor* pixels = NewColors(handle, count);
-        if (count != 0 && !ReadUncompressedRows(handle, header, colorMap, pixels)) Fail(tooLarge, handle);
-        return pixels;
-    }
-    if (count != 0 && RoomForRunLength(handle, count, n)) {
-        CColor* pixels = new (std::nothrow) CColor[count];
-        if (pixels) {
-            if (!DecodeRunLengthPixels(handle, header, colorMap, pixels)) Fail(wrongFormat, handle);
-            return pixels;
+    const bool rle = (header.imageType & rleBit) != 0;
+    CColor* pixels = nullptr;
+    const char* failure = nullptr;
+    WithDecoder(KindOf(header), header.pixelDepth, header, colorMap, [&](auto decode) {
+        constexpr int n = decltype(decode)::bytes;
+        if (FileHolds(handle, rle ? LeastRunLengthBytes(count, n) : count * n)) {
+            pixels = NewColors(handle, count);
+            Placement placement(pixels, header);
+            failure = rle ? WalkPackets<n>(handle, count, PixelSink<decltype(decode)>{placement, decode})
+                          : ReadRows(handle, header, count, placement, decode);
+            return;
         }
-    }
-    uint8_t* raw = ReadRLE(handle, header, n);
-    CColor* pixels = NewColors(handle, count);
-    ConvertPixels(StoredRows{raw, 0, header.height, count != 0 ? raw + (count - 1) * n : raw}, pixels, header, colorMap);
-    std::free(raw);
+        StoredBlock<n> block(count * n);
+        failure = rle ? WalkPackets<n>(handle, count, block) : ReadStored(handle, count, block);
+        if (failure) return;
+        pixels = NewColors(handle, count);
+        Placement placement(pixels, header);
+        placement.Put(block.Bytes(), count, decode);
+    });
+    if (failure) Fail(failure, handle);
     return pixels;
 }
 
-void CTGA::CheckFileHolds(FileHandle* handle, uint64_t size) {
-    long position = File.Tell(handle);
-    File.Seek(handle, 0, SEEK_END);
-    long end = File.Tell(handle);
-    if (end < position || uint64_t(end - position) < size) {
-        // At the end of the file this read fails, as reading the pixel data would.
-        uint8_t past;
-        File.Read(handle, &past, 1);
-    }
-    File.Seek(handle, position, SEEK_SET);
-}
-
-uint8_t* CTGA::ReadRLE(FileHandle* handle, const TGAHeader& header, int n) {
-    const uint64_t total = uint64_t(header.width) * header.height * n;
-    uint8_t* block = nullptr;
-    uint64_t capacity = 0;
-    for (uint64_t pos = 0; pos < total;) {
-        uint8_t packet = File.ReadU8(handle);
-        int count = (packet & 0x7F) + 1;
-        int length = count * n;
-        if (pos + length > total) Fail(wrongFormat, handle);
-        block = GrowBlock(block, capacity, pos + length, total);
-        if (!block) Fail(tooLarge, handle);
-        if (packet & runBit) {
-            File.Read(handle, runValue, n);
-            Repeat(block + pos, runValue, count, n);
-        } else {
-            File.Read(handle, block + pos, length);
-        }
-        pos += uint64_t(length);
-    }
-    return block;
-}
-
+// Raw storage: every element is written once by the reader, so the array is
+// not filled with opaque black first. A CColor needs no destruction, so the
+// caller's delete[] releases it as it would an array made by new[].
 CColor* CTGA::NewColors(FileHandle* handle, uint64_t count) {
-    CColor* colors = new (std::nothrow) CColor[count];
-    if (!colors) Fail(tooLarge, handle);
-    return colors;
+    void* storage = ::operator new[](count * sizeof(CColor), std::nothrow);
+    if (!storage) Fail(tooLarge, handle);
+    return static_cast<CColor*>(storage);
 }
 
 void CTGA::Fail(const char* message, FileHandle* handle) {
@@ -479,13 +473,13 @@ void CTGA::Fail(const char* message, FileHandle* handle) {
     std::exit(1);
 }
 
-void CTGA::Fail(const char* message, const char* path) {
+void CTGA::Reject(const char* message, const char* path) {
     std::printf(failLine, path, message);
     std::exit(1);
 }
 
 void CTGA::Save(const char* path, int width, int height, const CColor* pixels, bool rle) {
-    if (width > largestSide || height > largestSide) Fail(tooLarge, path);
+    if (width > largestSide || height > largestSide) Reject(tooLarge, path);
     FileHandle* handle = File.Open(path, "wb");
     WriteHeader(handle, width, height, rle);
     WriteRows(handle, width, height, pixels, rle);

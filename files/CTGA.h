@@ -27,6 +27,16 @@ struct TGAHeader {
 // run-length encoded, read into and written from pixel arrays of CColor
 // (row 0 at the top). A bad file prints "TGA <path> : <message>" on standard
 // output and exits with status 1; file failures are reported by CFile.
+//
+// The service holds no state: every buffer lives within one call, so loads
+// and saves may run on several threads at once. The steps that end the
+// process with a "TGA" line are the private members below; the rest of the
+// reading pipeline is free helpers in CTGA.cpp, which return the message of
+// a failure to the member that called them instead of exiting: the walker
+// over run-length packets (WalkPackets), the dispatch from kind and size to
+// a pixel decoder (WithDecoder), the one place that knows the stored order
+// of the rows and columns (Placement), and the wide read of a 24-bit pixel
+// (WideRead24).
 class CTGA {
 public:
     // Reads the image at path. Returns a new[]-allocated width x height array
@@ -34,25 +44,23 @@ public:
     CColor* Load(const char* path, int& width, int& height);
     // Writes a 32-bit true-colour image, run-length encoded when rle is set.
     void Save(const char* path, int width, int height, const CColor* pixels, bool rle);
+    // Refuses an image for its caller: prints "TGA <path> : <message>" and
+    // exits with status 1.
+    [[noreturn]] void Reject(const char* message, const char* path);
 
 private:
     // Reads the 18 header bytes field by field, checking each rule on arrival.
     void ReadHeader(FileHandle* handle, TGAHeader& header);
     // Reads the colour map of a colour-mapped image (new[]), skips it otherwise (null).
     CColor* ReadColorMap(FileHandle* handle, const TGAHeader& header);
-    // Reads the pixel data and converts it into a new[] pixel array.
+    // Reads the pixel data and decodes it into a new[] pixel array. Memory
+    // is bounded by the input: the array is allocated once the file is known
+    // to hold the data (a regular file) or the data has arrived (any stream).
     CColor* ReadPixels(FileHandle* handle, const TGAHeader& header, const CColor* colorMap);
-    // Fails as a short read would unless size more bytes follow in the file.
-    void CheckFileHolds(FileHandle* handle, uint64_t size);
-    // Expands the run-length packets into a new malloc block of width x height x n
-    // bytes, grown as packets arrive (null for 0).
-    uint8_t* ReadRLE(FileHandle* handle, const TGAHeader& header, int n);
-    // Allocates count opaque black colours, or fails with "Image too large".
+    // Allocates count colours that the caller fills, or fails with "Image too large".
     CColor* NewColors(FileHandle* handle, uint64_t count);
     // Prints "TGA <path> : <message>", closes the file, exits with status 1.
     [[noreturn]] void Fail(const char* message, FileHandle* handle);
-    // The same line for a file that is not open; exits with status 1.
-    [[noreturn]] void Fail(const char* message, const char* path);
 
     void WriteHeader(FileHandle* handle, int width, int height, bool rle);
     // Rows from the bottom of the picture (the last row of the array) up to row 0.

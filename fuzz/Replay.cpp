@@ -1,9 +1,11 @@
-// tga-replay [--load] PATH...: loads every file named, or found in a
-// directory named, with CTGA::Load in a child process of its own, and checks
-// how each child ended. A load either succeeds (status 0, nothing printed) or
-// refuses the file with one line and status 1; a signal, another status or
-// other output (standard error included) is a failure. With --load every file must load. Prints one
-// line per file; the status is 0 when every file passed.
+// tga-replay [--load | --round-trip] PATH...: loads every file named, or
+// found in a directory named, with CTGA::Load in a child process of its own,
+// and checks how each child ended. A load either succeeds (status 0, nothing
+// printed) or refuses the file with one line and status 1; a signal, another
+// status or other output (standard error included) is a failure. With --load
+// every file must load. With --round-trip a file that loads is also saved
+// raw and run-length encoded and each copy must load back to the same
+// pixels. Prints one line per file; the status is 0 when every file passed.
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "files/CTGA.h"
+#include "tests/support/Files.h"
 #include "tests/support/Processes.h"
 
 using kit::ChildOutcome;
@@ -42,12 +45,35 @@ std::vector<std::string> FilesAt(const std::string& path) {
     return files;
 }
 
-// Loads the file in a child of its own.
-ChildOutcome Replay(const std::string& file) {
+// Saves the pixels raw or run-length encoded and loads them back: whether
+// the copy has the same size and pixels.
+bool CopyLoadsTheSame(const CColor* pixels, int width, int height, bool rle) {
+    kit::TempDir dir;
+    std::string copy = dir.File("copy.tga");
+    TGA.Save(copy.c_str(), width, height, pixels, rle);
+    int copyWidth = 0;
+    int copyHeight = 0;
+    CColor* loaded = TGA.Load(copy.c_str(), copyWidth, copyHeight);
+    bool same = copyWidth == width && copyHeight == height &&
+                std::equal(pixels, pixels + size_t(width) * size_t(height), loaded);
+    delete[] loaded;
+    return same;
+}
+
+// Loads the file in a child of its own and, for a round trip, saves and
+// reloads it there too.
+ChildOutcome Replay(const std::string& file, bool roundTrip) {
     return RunInChild([&] {
         int width = 0;
         int height = 0;
-        delete[] TGA.Load(file.c_str(), width, height);
+        CColor* pixels = TGA.Load(file.c_str(), width, height);
+        for (bool rle : {false, true}) {
+            if (roundTrip && !CopyLoadsTheSame(pixels, width, height, rle)) {
+                std::printf("the %s copy loads with other pixels\n", rle ? "run-length" : "raw");
+                std::exit(3);
+            }
+        }
+        delete[] pixels;
     });
 }
 
@@ -77,8 +103,9 @@ std::string Summary(const ChildOutcome& outcome) {
 
 int main(int argc, char** argv) {
     bool mustLoad = argc > 1 && std::strcmp(argv[1], "--load") == 0;
+    bool roundTrip = argc > 1 && std::strcmp(argv[1], "--round-trip") == 0;
     std::vector<std::string> files;
-    for (int k = mustLoad ? 2 : 1; k < argc; ++k) {
+    for (int k = mustLoad || roundTrip ? 2 : 1; k < argc; ++k) {
         std::vector<std::string> found = FilesAt(argv[k]);
         if (found.empty()) {
             std::printf("tga-replay: nothing to replay at %s\n", argv[k]);
@@ -87,12 +114,12 @@ int main(int argc, char** argv) {
         files.insert(files.end(), found.begin(), found.end());
     }
     if (files.empty()) {
-        std::printf("usage: tga-replay [--load] FILE|DIR...\n");
+        std::printf("usage: tga-replay [--load | --round-trip] FILE|DIR...\n");
         return 2;
     }
     int failed = 0;
     for (const std::string& file : files) {
-        ChildOutcome outcome = Replay(file);
+        ChildOutcome outcome = Replay(file, roundTrip);
         std::string problem = Problem(outcome, file, mustLoad);
         if (!problem.empty()) ++failed;
         std::printf("%s %s: %s\n", problem.empty() ? "ok  " : "FAIL", file.c_str(),

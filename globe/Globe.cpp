@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
+
+#include "files/CTGA.h"
 
 // The map's boundary pixels and columns depend on exactly where each value is
 // rounded, so every step below names its precision with a cast. long double is
@@ -267,7 +270,12 @@ GlobeMap BuildGlobeMap(int N, int W) {
     if (N <= 0) return map;
     PreferLargePages(map, bytes);
 
-    MapBuilder(map, N, W).Build();
+    // The builder's own tables fail as the map's storage does.
+    try {
+        MapBuilder(map, N, W).Build();
+    } catch (const std::bad_alloc&) {
+        Fail("Error in ", "BuildGlobeMap", "Out of memory");
+    }
     return map;
 }
 
@@ -278,5 +286,5 @@ int AdvanceGlobeRotation(int rotationOffset, int W) {
 }
 
 void CheckGlobeTexture(const char* path, int W, int N) {
-    if (W == 0 && N != 0) Fail("TGA ", path, "Empty image");
+    if (W == 0 && N != 0) TGA.Reject("Empty image", path);
 }

@@ -1,6 +1,8 @@
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "files/CTGA.h"
 #include "globe/Globe.h"
@@ -9,7 +11,9 @@
 
 // Shows the world map "earth.tga" as a turning, shaded globe until the window
 // is closed.
-int main(int, char*[]) {
+// A failing allocation that throws (the frame buffer's) ends the run as any
+// other failure does: one line, status 1, nothing released.
+int main(int, char*[]) try {
     int W = 0;
     int N = 0;
     CColor* texture = TGA.Load("earth.tga", W, N);
@@ -33,4 +37,7 @@ int main(int, char*[]) {
     delete[] texture;
     free(map);
     return 0;
+} catch (const std::bad_alloc&) {
+    std::printf("Error in earth : Out of memory\n");
+    std::exit(1);
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "files/CTGA.h"
 #include "globe/Globe.h"
@@ -54,7 +55,11 @@ int main(int argc, char* argv[]) {
     CColor* texture = TGA.Load(argv[1], W, N);
     CheckGlobeTexture(argv[1], W, N);
     GlobeMap map = BuildGlobeMap(N, W);
-    CColor* picture = new CColor[(size_t)N * (size_t)N];
+    CColor* picture = new (std::nothrow) CColor[(size_t)N * (size_t)N];
+    if (!picture) {
+        printf("Error in earth-frame : Out of memory\n");
+        exit(1);
+    }
     ComposeGlobeFrame(texture, W, map, N, RotationOffsetOf(frame, W), picture, N);
     TGA.Save(argv[3], N, N, picture, rle);
 

@@ -563,7 +563,8 @@ void PrintTo(const Claimed& c, std::ostream* os) { *os << c.name; }
 class TgaClaimsTooMuch : public ::testing::TestWithParam<Claimed> {};
 
 TEST_P(TgaClaimsTooMuch, FailsOnTheMissingBytesWithLittleMemory) {
-    if (AddressSanitizerBuild()) GTEST_SKIP() << "an address-space limit starves the address sanitizer";
+    if (AddressSanitizerBuild() || ThreadSanitizerBuild())
+        GTEST_SKIP() << "an address-space limit starves the sanitizer's runtime";
     TempFile file("huge.tga");
     file.Write(GetParam().bytes);
     EXPECT_EXITS_WITH_LINE_CLOSING_FILES(
@@ -617,7 +618,8 @@ void PrintTo(const Room& r, std::ostream* os) { *os << r.name; }
 class TgaTooLarge : public ::testing::TestWithParam<Room> {};
 
 TEST_P(TgaTooLarge, RunLengthImageReportsImageTooLarge) {
-    if (AddressSanitizerBuild()) GTEST_SKIP() << "an address-space limit starves the address sanitizer";
+    if (AddressSanitizerBuild() || ThreadSanitizerBuild())
+        GTEST_SKIP() << "an address-space limit starves the sanitizer's runtime";
     TempFile file("large.tga");
     file.Write(LargeGreyRLE());
     EXPECT_EXITS_WITH_LINE_CLOSING_FILES(
@@ -634,7 +636,8 @@ INSTANTIATE_TEST_SUITE_P(Limits, TgaTooLarge,
                          ByName());
 
 TEST(TgaTooLarge, UncompressedImageReportsImageTooLarge) {
-    if (AddressSanitizerBuild()) GTEST_SKIP() << "an address-space limit starves the address sanitizer";
+    if (AddressSanitizerBuild() || ThreadSanitizerBuild())
+        GTEST_SKIP() << "an address-space limit starves the sanitizer's runtime";
     TempFile file("large.tga");
     TgaFields h = Sized(3, 16384, 16384);
     h.depth = 8;

@@ -157,15 +157,24 @@ ChildOutcome RunInChild(const std::function<void()>& body) {
     return outcome;
 }
 
+// GCC names a sanitizer with a macro, clang with a feature.
+#ifdef __has_feature
+#define EARTH_SANITIZER_FEATURE(name) __has_feature(name)
+#else
+#define EARTH_SANITIZER_FEATURE(name) 0
+#endif
+
 bool AddressSanitizerBuild() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if defined(__SANITIZE_ADDRESS__) || EARTH_SANITIZER_FEATURE(address_sanitizer)
     return true;
 #else
     return false;
 #endif
+}
+
+bool ThreadSanitizerBuild() {
+#if defined(__SANITIZE_THREAD__) || EARTH_SANITIZER_FEATURE(thread_sanitizer)
+    return true;
 #else
     return false;
 #endif

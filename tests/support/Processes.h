@@ -91,6 +91,9 @@ ChildOutcome RunInChild(const std::function<void()>& body);
 // True in builds with the address sanitizer, whose shadow memory cannot live
 // under an address-space limit.
 bool AddressSanitizerBuild();
+// True in builds with the thread sanitizer, whose runtime owns the allocator
+// and cannot live under an address-space limit either.
+bool ThreadSanitizerBuild();
 // Limits this process's address space to what it uses now plus extraBytes.
 void LimitAddressSpace(uint64_t extraBytes);
 

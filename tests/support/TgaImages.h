@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sdl/CColor.h"
+#include "tests/support/Files.h"
+
+namespace kit {
+
+// A kind of TGA file: image type (1 to 3, 9 to 11), bits per pixel, colour-map
+// entry size (colour-mapped types only) and descriptor.
+struct TgaKind {
+    const char* name;
+    uint8_t type;
+    uint8_t depth;
+    uint8_t entrySize;
+    uint8_t descriptor;
+};
+
+// A TGA file and the pixels it must load as (row 0 at the top).
+struct TgaImage {
+    int width;
+    int height;
+    std::vector<CColor> pixels;
+    Bytes bytes;
+};
+
+// A width x height image of the given kind whose stored pixels come in runs
+// of equal values and stretches of different ones, 1 to longest long,
+// running on from row to row; seed chooses the values. Each colour is one the kind can
+// store exactly, and the expected pixels are worked out from the values as
+// stored, each kind by its own rule. Run-length kinds use run packets for
+// repeats and raw packets otherwise, at most 128 pixels each, across rows.
+TgaImage MakeTgaImage(const TgaKind& kind, int width, int height, uint32_t seed, int longest = 150);
+
+// Kinds of every sort: raw and run-length; true colour of 16, 24 and 32
+// bits; greyscale of 8 and 16; colour-mapped of 8 and 16 bits into maps of
+// 16-, 24- and 32-bit entries; the four descriptor orientations among them.
+const std::vector<TgaKind>& EveryTgaKind();
+
+}  // namespace kit
