@@ -9,6 +9,10 @@
 
 // Shows the world map "earth.tga" as a turning, shaded globe until the window
 // is closed.
+//
+// The arguments are not used, but main keeps the two-argument form: where the
+// platform needs it, SDL.h renames main to SDL_main, and SDL's main wrapper
+// then calls it as int SDL_main(int, char*[]), which no other form matches.
 int main(int, char*[]) {
     int W = 0;
     int N = 0;
