@@ -25,7 +25,7 @@ const int N = 24;
 std::vector<CColor> Texture() {
     std::vector<CColor> texture((size_t)W * N);
     for (int v = 0; v < N; v++) {
-        for (int c = 0; c < W; c++) texture[(size_t)v * W + c] = CColor((uint8_t)(c * 6), (uint8_t)(v * 10), 128, 255);
+        for (int c = 0; c < W; c++) texture[(size_t)v * W + (size_t)c] = CColor((uint8_t)(c * 6), (uint8_t)(v * 10), 128, 255);
     }
     return texture;
 }
@@ -64,7 +64,7 @@ protected:
         std::unique_ptr<CColor[]> pixels(TGA.Load(Path(name).c_str(), width, height));
         EXPECT_EQ(width, N);
         EXPECT_EQ(height, N);
-        return std::vector<CColor>(pixels.get(), pixels.get() + (size_t)width * height);
+        return std::vector<CColor>(pixels.get(), pixels.get() + (size_t)width * (size_t)height);
     }
 
     TempDir dir;  // kept for a look when a test fails
