@@ -125,9 +125,10 @@ Run Measure(const std::vector<std::string>& argv, const std::string& dir, const 
 void WriteDoubledMap(const std::string& from, const std::string& to) {
     int W = 0, N = 0;
     CColor* map = TGA.Load(from.c_str(), W, N);
-    std::vector<CColor> doubled(size_t(4) * W * N);
-    for (int y = 0; y < 2 * N; y++)
-        for (int x = 0; x < 2 * W; x++) doubled[size_t(y) * 2 * W + x] = map[size_t(y / 2) * W + x / 2];
+    size_t w = size_t(W), n = size_t(N);  // a loaded image's sides are never negative
+    std::vector<CColor> doubled(4 * w * n);
+    for (size_t y = 0; y < 2 * n; y++)
+        for (size_t x = 0; x < 2 * w; x++) doubled[y * 2 * w + x] = map[y / 2 * w + x / 2];
     delete[] map;
     TGA.Save(to.c_str(), 2 * W, 2 * N, doubled.data(), true);
 }

@@ -38,8 +38,8 @@ const int kMapW = 4096;
 
 struct ComposeInputs {
     explicit ComposeInputs(ComposeSize size)
-        : N(size.N), W(size.W), texture(MakePicture(W, N)), map(BuildGlobeMap(N, W)), frame((size_t)N * N),
-          copy((size_t)N * N) {}
+        : N(size.N), W(size.W), texture(MakePicture(W, N)), map(BuildGlobeMap(N, W)), frame((size_t)N * (size_t)N),
+          copy((size_t)N * (size_t)N) {}
     const int N;
     const int W;
     Picture texture;
@@ -162,7 +162,7 @@ std::vector<DiscRow> DiscRows(int N, int W) {
     for (int i = 0; i < N; i++) {
         DiscRow row{N, -1};
         for (int j = 0; j < N; j++) {
-            GlobeMapEntry e = map[(size_t)i * N + j];
+            GlobeMapEntry e = map[(size_t)i * (size_t)N + (size_t)j];
             bool inDisc = e.row == i && (i != 0 || j == N / 2);
             if (!inDisc) continue;
             row.first = std::min(row.first, j);

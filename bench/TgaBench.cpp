@@ -168,7 +168,7 @@ uint32_t* ReadRawFloor(const std::string& path, int& w, int& h) {
                 std::memcpy(&word, in + 3 * x, sizeof word);
                 out[x] = word | 0xFF000000u;
             }
-            for (; x < w; x++) out[x] = in[3 * x] | in[3 * x + 1] << 8 | in[3 * x + 2] << 16 | 0xFF000000u;
+            for (; x < w; x++) out[x] = uint32_t(in[3 * x]) | uint32_t(in[3 * x + 1]) << 8 | uint32_t(in[3 * x + 2]) << 16 | 0xFF000000u;
         }
     }
     std::fclose(file);

@@ -16,7 +16,7 @@ const char kUsage[] = "usage: example-pictures OUTDIR\n";
 
 // A screen with a pixel buffer and no window.
 struct MemoryScreen {
-    MemoryScreen(int width, int height) : memory(static_cast<size_t>(width) * height) {
+    MemoryScreen(int width, int height) : memory(static_cast<size_t>(width) * static_cast<size_t>(height)) {
         screen.width = width;
         screen.height = height;
         screen.pixels = memory.data();

@@ -12,7 +12,7 @@ CFile File;
 namespace {
 
 // Every failure line: the path, then what went wrong.
-const char* const failLine = "%s : %s\n";
+const char* const kFailLine = "%s : %s\n";
 
 // One typed read: the value's bytes as they lie in the file.
 template <typename T>
@@ -68,12 +68,12 @@ void CFile::Read(FileHandle* handle, void* buffer, int size) {
         return;
     }
     if (size < 0 || std::fread(buffer, 1, size_t(size), handle->stream) != size_t(size))
-        FailAndClose(readFailure, handle);
+        FailAndClose(kReadFailure, handle);
 }
 
 void CFile::Write(FileHandle* handle, const void* data, int size) {
     if (size < 0 || std::fwrite(data, 1, size_t(size), handle->stream) != size_t(size))
-        FailAndClose(writeFailure, handle);
+        FailAndClose(kWriteFailure, handle);
 }
 
 int8_t CFile::ReadS8(FileHandle* handle) { return ReadValue<int8_t>(*this, handle); }
@@ -97,12 +97,12 @@ void CFile::WriteFloat(FileHandle* handle, float value) { WriteValue(*this, hand
 void CFile::WriteDouble(FileHandle* handle, double value) { WriteValue(*this, handle, value); }
 
 void CFile::Fail(const char* message, const char* path) {
-    std::printf(failLine, path, message);
+    std::printf(kFailLine, path, message);
     std::exit(1);
 }
 
 void CFile::FailAndClose(const char* message, FileHandle* handle) {
-    std::printf(failLine, handle->path, message);
+    std::printf(kFailLine, handle->path, message);
     Close(handle);
     std::exit(1);
 }

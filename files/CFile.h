@@ -51,8 +51,8 @@ public:
     void WriteDouble(FileHandle* handle, double value);
 
 private:
-    static constexpr const char* readFailure = "Error while reading file";
-    static constexpr const char* writeFailure = "Error while writing file";
+    static constexpr const char* kReadFailure = "Error while reading file";
+    static constexpr const char* kWriteFailure = "Error while writing file";
 
     // Prints "<path> : <message>" and exits with status 1.
     [[noreturn]] void Fail(const char* message, const char* path);
@@ -65,12 +65,12 @@ private:
 // buffer, without a call, as one byte of the stream each.
 inline uint8_t CFile::ReadU8(FileHandle* handle) {
     int byte = getc_unlocked(handle->stream);
-    if (byte == EOF) FailAndClose(readFailure, handle);
+    if (byte == EOF) FailAndClose(kReadFailure, handle);
     return (uint8_t)byte;
 }
 
 inline void CFile::WriteU8(FileHandle* handle, uint8_t value) {
-    if (putc_unlocked(value, handle->stream) == EOF) FailAndClose(writeFailure, handle);
+    if (putc_unlocked(value, handle->stream) == EOF) FailAndClose(kWriteFailure, handle);
 }
 
 // The program's one file service.

@@ -302,7 +302,12 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
             _mm512_permutex2var_epi32(_mm512_loadu_si512(window), fromFirst, _mm512_loadu_si512(window + 16)),
             _mm512_permutex2var_epi32(_mm512_loadu_si512(window + 32), fromFirst, _mm512_loadu_si512(window + 48)));
     }
+    // Unoptimised, GCC's header spells the gather as a macro that hands the
+    // unsigned mask to a builtin taking a short: the same 16 bits.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-conversion"
     return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inUse, index, values, 4);
+#pragma GCC diagnostic pop
 }
 
 [[gnu::target("avx512f"), gnu::noinline]] void Avx512Row(const Frame& frame, int i, const GlobeMapEntry* entries,

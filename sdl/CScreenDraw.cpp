@@ -135,20 +135,19 @@ public:
 
     Range Passes() const {
         if (r == 0) return {0, 0};
-        return {0, (1 + SquareRoot(UInt128(8) * r * r - 1)) / 4};
+        return {0, (1 + SquareRoot(8 * Square(r) - 1)) / 4};
     }
 
     // Y(x), for 0 <= x <= r.
     int64_t Y(int64_t x) const {
-        return (SquareRoot(UInt128(4) * r * r - UInt128(4) * x * x) + 1) / 2;
+        return (SquareRoot(4 * Square(r) - 4 * Square(x)) + 1) / 2;
     }
 
     // The last x in [0, r] with Y(x) >= y; -1 when there is none.
     int64_t LastXReaching(int64_t y) const {
         if (y <= 0) return r;
         if (y > r) return -1;
-        UInt128 odd = 2 * y - 1;
-        return SquareRoot((UInt128(4) * r * r - odd * odd) / 4);
+        return SquareRoot((4 * Square(r) - Square(2 * y - 1)) / 4);
     }
 
     // The x in [0, r] whose Y(x) lies in ys.
@@ -163,6 +162,9 @@ public:
     }
 
 private:
+    // v * v, exact, for v >= 0 (every value squared here is a radius or lies in [0, 2r]).
+    static UInt128 Square(int64_t v) { return static_cast<UInt128>(v) * static_cast<UInt128>(v); }
+
     int64_t r;
 };
 

@@ -64,7 +64,7 @@ std::vector<std::string> EventBatch(Window window, int count, int& slot) {
     std::vector<std::string> argv = {"xdotool"};
     for (int k = 0; k < count; ++k, ++slot) {
         if (k > 0) argv.insert(argv.end(), {"sleep", kEventGap});
-        const char* key = keys[(slot / kSlotsPerKey) % std::size(keys)];
+        const char* key = keys[static_cast<size_t>(slot / kSlotsPerKey) % std::size(keys)];
         if (slot % kSlotsPerKey == kSlotsPerKey - 2) {
             argv.insert(argv.end(), {"keydown", key});
         } else if (slot % kSlotsPerKey == kSlotsPerKey - 1) {

@@ -25,7 +25,7 @@ std::vector<CColor> PatternTexture(int W, int N) {
     std::vector<CColor> texture((size_t)W * (size_t)N);
     for (int v = 0; v < N; v++) {
         for (int c = 0; c < W; c++) {
-            texture[(size_t)v * W + c] = CColor((uint8_t)(c * 7 + 3), (uint8_t)(v * 13 + 250), (uint8_t)(c + v * 31),
+            texture[(size_t)v * (size_t)W + (size_t)c] = CColor((uint8_t)(c * 7 + 3), (uint8_t)(v * 13 + 250), (uint8_t)(c + v * 31),
                                                 (uint8_t)(c * 5 + v * 11 + 1));
         }
     }
@@ -35,7 +35,7 @@ std::vector<CColor> PatternTexture(int W, int N) {
 // The pixel that entry e shows at a rotation offset, straight from the
 // description: remainder, texel, darkening beyond a third of the width.
 CColor ExpectedPixel(const std::vector<CColor>& texture, int W, GlobeMapEntry e, int rotationOffset) {
-    CColor t = texture[(size_t)e.row * W + (size_t)((rotationOffset + e.column) % W)];
+    CColor t = texture[(size_t)e.row * (size_t)W + (size_t)((rotationOffset + e.column) % W)];
     return e.column > W / 3 ? Darkened(t, e.column - W / 3) : t;
 }
 
@@ -47,16 +47,16 @@ TEST_P(ComposeGlobeFrame, DarkensByTheExtendedPrecisionDivisorForEveryComponentA
     const int W = 65535, T = W / 3, N = 105, kMax = W / 2 - T;
     ASSERT_GE(N * N, kMax);
     std::vector<GlobeMapEntry> map((size_t)N * N, GlobeMapEntry{0, 0});
-    for (int k = 1; k <= kMax; k++) map[k - 1] = GlobeMapEntry{(uint16_t)(T + k), 0};
+    for (int k = 1; k <= kMax; k++) map[(size_t)k - 1] = GlobeMapEntry{(uint16_t)(T + k), 0};
     // Row 0 runs through every component value every 256 columns.
     std::vector<CColor> texture((size_t)W * N);
-    for (int c = 0; c < W; c++) texture[c] = CColor((uint8_t)(255 - c), (uint8_t)(3 * c + 1), (uint8_t)c, (uint8_t)(7 * c));
+    for (int c = 0; c < W; c++) texture[(size_t)c] = CColor((uint8_t)(255 - c), (uint8_t)(3 * c + 1), (uint8_t)c, (uint8_t)(7 * c));
 
     for (int rotationOffset = 0; rotationOffset < 256; rotationOffset++) {
         std::vector<CColor> frame = Composed(texture, W, map.data(), N, rotationOffset);
         for (int k = 1; k <= kMax; k++) {
-            CColor expected = Darkened(texture[rotationOffset + T + k], k);
-            ASSERT_EQ(frame[k - 1].Word(), expected.Word()) << "k = " << k << ", offset " << rotationOffset;
+            CColor expected = Darkened(texture[(size_t)(rotationOffset + T + k)], k);
+            ASSERT_EQ(frame[(size_t)k - 1].Word(), expected.Word()) << "k = " << k << ", offset " << rotationOffset;
         }
     }
 }
@@ -64,7 +64,7 @@ TEST_P(ComposeGlobeFrame, DarkensByTheExtendedPrecisionDivisorForEveryComponentA
 TEST_P(ComposeGlobeFrame, DarkeningWithWidth1024) {
     const int W = 1024;
     std::vector<CColor> texture((size_t)W * 2);
-    for (int c = 0; c < W; c++) {
+    for (size_t c = 0; c < W; c++) {
         texture[c] = CColor(255, 255, 255, 77);
         texture[W + c] = CColor(1, 255, 1, 200);
     }
@@ -105,7 +105,7 @@ TEST_P(ComposeGlobeFrame, NarrowTextures) {
     std::vector<CColor> one = PatternTexture(1, N);
     frame = Composed(one, 1, map.Data(), N, 0);
     for (int i = 0; i < N; i++) {
-        for (int j = 0; j < N; j++) EXPECT_EQ(frame[i * N + j], one[map.At(i, j).row]) << i << ", " << j;
+        for (int j = 0; j < N; j++) EXPECT_EQ(frame[(size_t)(i * N + j)], one[map.At(i, j).row]) << i << ", " << j;
     }
 }
 
@@ -118,7 +118,7 @@ TEST_P(ComposeGlobeFrame, EveryPixelShowsItsEntryAtEveryOffset) {
             std::vector<CColor> frame = Composed(texture, c.W, map.Data(), c.N, rotationOffset);
             for (int i = 0; i < c.N; i++) {
                 for (int j = 0; j < c.N; j++) {
-                    ASSERT_EQ(frame[i * c.N + j], ExpectedPixel(texture, c.W, map.At(i, j), rotationOffset))
+                    ASSERT_EQ(frame[(size_t)(i * c.N + j)], ExpectedPixel(texture, c.W, map.At(i, j), rotationOffset))
                         << "N = " << c.N << ", W = " << c.W << ", offset " << rotationOffset << ", (" << i << ", " << j << ")";
                 }
             }
@@ -135,8 +135,8 @@ TEST_P(ComposeGlobeFrame, OutsideTheDiscShowsTheTopRowTexelAtTheOffset) {
     int rotationOffset = 0;
     for (int frameNumber = 0; frameNumber < W; frameNumber++) {
         std::vector<CColor> frame = Composed(texture, W, map.Data(), N, rotationOffset);
-        EXPECT_EQ(frame[0], texture[rotationOffset]) << "frame " << frameNumber;
-        for (int p = 0; p < N * N; p++) {
+        EXPECT_EQ(frame[0], texture[(size_t)rotationOffset]) << "frame " << frameNumber;
+        for (size_t p = 0; p < N * N; p++) {
             if (map.Data()[p].row != 0) continue;
             ASSERT_EQ(frame[p], frame[0]) << "frame " << frameNumber << ", pixel " << p;
         }
@@ -149,7 +149,7 @@ TEST_P(ComposeGlobeFrame, SideOneShowsTheTopRowTexelAtTheOffset) {
     BuiltMap map(1, W);
     std::vector<CColor> texture = PatternTexture(W, 1);
     for (int rotationOffset = 0; rotationOffset < W; rotationOffset++) {
-        EXPECT_EQ(Composed(texture, W, map.Data(), 1, rotationOffset)[0], texture[rotationOffset]);
+        EXPECT_EQ(Composed(texture, W, map.Data(), 1, rotationOffset)[0], texture[(size_t)rotationOffset]);
     }
 }
 
@@ -163,8 +163,8 @@ TEST_P(ComposeGlobeFrame, WritesOnlyTheTopLeftSquareOfAWiderDestination) {
     std::vector<CColor> square = Composed(texture, W, map.Data(), N, 17);
     for (int y = 0; y < rows; y++) {
         for (int x = 0; x < rowLength; x++) {
-            CColor expected = (x < N && y < N) ? square[y * N + x] : sentinel;
-            EXPECT_EQ(destination[y * rowLength + x], expected) << x << ", " << y;
+            CColor expected = (x < N && y < N) ? square[(size_t)(y * N + x)] : sentinel;
+            EXPECT_EQ(destination[(size_t)(y * rowLength + x)], expected) << x << ", " << y;
         }
     }
 }

@@ -18,26 +18,26 @@ using namespace kit;
 namespace {
 
 const char kUsage[] = "usage: earth-frame TEXTURE FRAME OUT [--rle]\n";
-const int W = 40;
-const int N = 24;
+const int kW = 40;
+const int kN = 24;
 
 // A texture whose texels all differ: red from the column, green from the row.
 std::vector<CColor> Texture() {
-    std::vector<CColor> texture((size_t)W * N);
-    for (int v = 0; v < N; v++) {
-        for (int c = 0; c < W; c++) texture[(size_t)v * W + c] = CColor((uint8_t)(c * 6), (uint8_t)(v * 10), 128, 255);
+    std::vector<CColor> texture((size_t)kW * kN);
+    for (int v = 0; v < kN; v++) {
+        for (int c = 0; c < kW; c++) texture[(size_t)v * kW + (size_t)c] = CColor((uint8_t)(c * 6), (uint8_t)(v * 10), 128, 255);
     }
     return texture;
 }
 
-// The rotation offset of a frame number: it counts down from 0, wrapping at W.
-int OffsetOfFrame(uint64_t frame) { return (int)((W - frame % W) % W); }
+// The rotation offset of a frame number: it counts down from 0, wrapping at kW.
+int OffsetOfFrame(uint64_t frame) { return (int)((kW - frame % kW) % kW); }
 
 class EarthFrame : public testing::Test {
 protected:
     void SetUp() override {
         std::vector<CColor> texture = Texture();
-        TGA.Save(Path("texture.tga").c_str(), W, N, texture.data(), false);
+        TGA.Save(Path("texture.tga").c_str(), kW, kN, texture.data(), false);
     }
 
     std::string Path(const std::string& name) const { return dir.File(name); }
@@ -52,19 +52,19 @@ protected:
     // The frame composed in this process for a rotation offset.
     static std::vector<CColor> ComposedFrame(int rotationOffset) {
         std::vector<CColor> texture = Texture();
-        std::unique_ptr<GlobeMapEntry, decltype(&free)> map(BuildGlobeMap(N, W), &free);
-        std::vector<CColor> frame((size_t)N * N);
-        ComposeGlobeFrame(texture.data(), W, map.get(), N, rotationOffset, frame.data(), N);
+        std::unique_ptr<GlobeMapEntry, decltype(&free)> map(BuildGlobeMap(kN, kW), &free);
+        std::vector<CColor> frame((size_t)kN * kN);
+        ComposeGlobeFrame(texture.data(), kW, map.get(), kN, rotationOffset, frame.data(), kN);
         return frame;
     }
 
-    // The pixels of a written frame, which must be N x N.
+    // The pixels of a written frame, which must be kN x kN.
     std::vector<CColor> LoadFrame(const std::string& name) const {
         int width = 0, height = 0;
         std::unique_ptr<CColor[]> pixels(TGA.Load(Path(name).c_str(), width, height));
-        EXPECT_EQ(width, N);
-        EXPECT_EQ(height, N);
-        return std::vector<CColor>(pixels.get(), pixels.get() + (size_t)width * height);
+        EXPECT_EQ(width, kN);
+        EXPECT_EQ(height, kN);
+        return std::vector<CColor>(pixels.get(), pixels.get() + (size_t)width * (size_t)height);
     }
 
     TempDir dir;  // kept for a look when a test fails
@@ -83,7 +83,7 @@ TEST_F(EarthFrame, WritesTheFrameOfTheGivenNumber) {
 
 TEST_F(EarthFrame, FramesRepeatEveryTextureWidth) {
     ASSERT_EQ(Run({Path("texture.tga"), "13", Path("a.tga")}).status, 0);
-    ASSERT_EQ(Run({Path("texture.tga"), std::to_string(W + 13), Path("b.tga")}).status, 0);
+    ASSERT_EQ(Run({Path("texture.tga"), std::to_string(kW + 13), Path("b.tga")}).status, 0);
     ASSERT_EQ(Run({Path("texture.tga"), "14", Path("c.tga")}).status, 0);
     EXPECT_EQ(ReadFile(Path("a.tga")), ReadFile(Path("b.tga")));
     EXPECT_NE(ReadFile(Path("a.tga")), ReadFile(Path("c.tga")));

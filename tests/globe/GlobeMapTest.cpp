@@ -42,7 +42,7 @@ TEST(GlobeMap, OddSideNineHasNoDiscPixelInRowOrColumnZero) {
     for (int i = 0; i < 9; i++) {
         std::string row;
         for (int j = 0; j < 9; j++) row += map.InDisc(i, j) ? '#' : '.';
-        EXPECT_EQ(row, disc[i]) << "row " << i;
+        EXPECT_EQ(row, disc[(size_t)i]) << "row " << i;
     }
 }
 

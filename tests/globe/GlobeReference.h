@@ -13,17 +13,18 @@
 // -ffp-contract=off, as the globe itself is.
 namespace reference {
 
+const double kHalfPi = 1.5707963267948966;
+const double kPi = 3.141592653589793;
+
 inline GlobeMapEntry MapPixel(int N, int W, int i, int j) {
-    const double halfPi = 1.5707963267948966;
-    const double pi = 3.141592653589793;
     float r = (float)(N * 0.5);
     double y = (double)(((long double)i - r) / r);
     float phi = (float)std::asin(y);
     float h = (float)((long double)std::cos((double)phi) * (long double)(double)r);
     long double x = ((long double)j - r) / h;
     if (!(x >= -1 && x <= 1)) return GlobeMapEntry{0, 0};
-    float lambda = (float)((long double)std::asin((double)x) + (long double)halfPi);
-    int c = (int)((long double)W * lambda * 0.5L / (long double)pi);
+    float lambda = (float)((long double)std::asin((double)x) + (long double)kHalfPi);
+    int c = (int)((long double)W * lambda * 0.5L / (long double)kPi);
     return GlobeMapEntry{(uint16_t)c, (uint16_t)i};
 }
 

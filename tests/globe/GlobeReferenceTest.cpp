@@ -87,7 +87,7 @@ TEST_P(ComposeGlobeFrameReference, EveryBandColumnDarkensEveryComponentValue) {
     std::vector<CColor> texture((size_t)W * N);
     for (int v = 0; v < N; v++) {
         for (int c = 0; c < W; c++)
-            texture[(size_t)v * W + c] = CColor((uint8_t)(255 - c), (uint8_t)(3 * c + v), (uint8_t)c, (uint8_t)(7 * c));
+            texture[(size_t)v * W + (size_t)c] = CColor((uint8_t)(255 - c), (uint8_t)(3 * c + v), (uint8_t)c, (uint8_t)(7 * c));
     }
     for (int offset = 0; offset < 256; offset++) {
         std::vector<CColor> frame = Composed(texture, W, map.data(), N, offset);
@@ -111,11 +111,11 @@ TEST_P(ComposeGlobeFrameReference, EntriesNoBuiltMapHoldsEqualThePerPixelComposi
             GlobeMapEntry ordinary{(uint16_t)(j * 3 / 4), (uint16_t)i};
             uint32_t pick = (state >> 24) % 16;
             GlobeMapEntry e = ordinary;
-            if (pick == 0) e = GlobeMapEntry{(uint16_t)(state % 61), (uint16_t)((i + 1 + state % 5) % N)};
+            if (pick == 0) e = GlobeMapEntry{(uint16_t)(state % 61), (uint16_t)(((uint32_t)i + 1 + state % 5) % N)};
             else if (pick == 1) e = GlobeMapEntry{(uint16_t)(W / 2 + 1 + state % 65000), (uint16_t)i};
             else if (pick == 2) e = GlobeMapEntry{(uint16_t)(state % 61), (uint16_t)i};
             else if (pick == 3) e = GlobeMapEntry{0, 0};
-            map[(size_t)i * N + j] = e;
+            map[(size_t)i * N + (size_t)j] = e;
         }
     }
     std::vector<CColor> texture = NoisyTexture(W, N);

@@ -113,7 +113,11 @@ TEST(CSDL, SetRenderDrawColorPassesOnlyTheLow8BitsOfEachComponent) {
                   "each component is an 8-bit parameter");
     SDL_Renderer* renderer = OpenRenderer();
     int red = 0x133, green = 0x2FF, blue = 0x400, alpha = 0x1AB;
+    // The ints narrow implicitly at the call, as in a caller's code.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
     SDL.SetRenderDrawColor(renderer, red, green, blue, alpha);
+#pragma GCC diagnostic pop
     Uint8 r, g, b, a;
     ASSERT_EQ(SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a), 0);
     EXPECT_EQ(r, 0x33);

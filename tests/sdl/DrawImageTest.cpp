@@ -21,10 +21,12 @@ TEST(DrawImage, BlendsEveryChannelByTheRoundingFormula) {
     std::vector<CColor> image(size * size);
     for (int a = 0; a < 256; ++a) {
         for (int d = 0; d < size; ++d)
-            for (int s = 0; s < size; ++s) image[d * size + s] = CColor(s, 255 - s, s ^ 0x5A, a);
+            for (int s = 0; s < size; ++s)
+                image[(size_t)(d * size + s)] = CColor((uint8_t)s, (uint8_t)(255 - s), (uint8_t)(s ^ 0x5A), (uint8_t)a);
         GuardedBuffer buffer(size, size);
         for (int d = 0; d < size; ++d)
-            for (int s = 0; s < size; ++s) buffer.screen.pixels[d * size + s] = CColor(d, d ^ 0xA5, 255 - d, d);
+            for (int s = 0; s < size; ++s)
+                buffer.screen.pixels[d * size + s] = CColor((uint8_t)d, (uint8_t)(d ^ 0xA5), (uint8_t)(255 - d), (uint8_t)d);
         buffer.screen.DrawImage(0, 0, image.data(), size, size);
         for (int d = 0; d < size; ++d) {
             for (int s = 0; s < size; ++s) {
@@ -48,8 +50,8 @@ const int kImageWidth = 5, kImageHeight = 3;
 
 std::vector<CColor> Lopsided() {
     std::vector<CColor> image;
-    for (int j = 0; j < kImageHeight; ++j)
-        for (int i = 0; i < kImageWidth; ++i) image.push_back(CColor(0xFF000000u | (16u * j + i)));
+    for (unsigned j = 0; j < kImageHeight; ++j)
+        for (unsigned i = 0; i < kImageWidth; ++i) image.push_back(CColor(0xFF000000u | (16u * j + i)));
     return image;
 }
 

@@ -20,7 +20,7 @@ constexpr uint32_t kGuard = 0xDEADBEEF;
 class GuardedBuffer {
 public:
     GuardedBuffer(int width, int height)
-        : memory(2 * kGuardWords + static_cast<size_t>(width) * height, CColor(kGuard)) {
+        : memory(2 * kGuardWords + static_cast<size_t>(width) * static_cast<size_t>(height), CColor(kGuard)) {
         screen.width = width;
         screen.height = height;
         screen.pixels = memory.data() + kGuardWords;

@@ -35,11 +35,11 @@ Points RulePixels(const Vertices& v, int64_t width, int64_t height) {
 
 // The six orders of the same three vertices.
 std::vector<Vertices> Orders(const Vertices& v) {
-    std::array<int, 3> order = {0, 1, 2};
+    std::array<size_t, 3> order = {0, 1, 2};
     std::vector<Vertices> all;
     do {
         Vertices w;
-        for (int i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < 3; ++i) {
             w[2 * i] = v[2 * order[i]];
             w[2 * i + 1] = v[2 * order[i] + 1];
         }
@@ -164,7 +164,7 @@ TEST(FillTriangle, MeshCoversARectangleExactlyOnce) {
             for (int i = 0; i <= columns; ++i) {
                 int x = left + i * cell + (i == 0 || i == columns ? 0 : jitter(random));
                 int y = top + j * cell + (j == 0 || j == rows ? 0 : jitter(random));
-                grid[j][i] = {x, y};
+                grid[(size_t)j][(size_t)i] = {x, y};
             }
         }
         std::map<Point, int> count;
@@ -175,8 +175,8 @@ TEST(FillTriangle, MeshCoversARectangleExactlyOnce) {
             for (Point p : Fill(buffer, orders[random() % orders.size()])) ++count[p];
             ASSERT_TRUE(buffer.GuardsIntact());
         };
-        for (int j = 0; j < rows; ++j) {
-            for (int i = 0; i < columns; ++i) {
+        for (size_t j = 0; j < rows; ++j) {
+            for (size_t i = 0; i < columns; ++i) {
                 auto a = grid[j][i], b = grid[j][i + 1], c = grid[j + 1][i + 1], d = grid[j + 1][i];
                 if (random() % 2) {
                     add(a, b, c);

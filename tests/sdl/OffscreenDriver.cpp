@@ -12,6 +12,6 @@ public:
     void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
 };
 
-::testing::Environment* const offscreenDriver = ::testing::AddGlobalTestEnvironment(new OffscreenDriver);
+::testing::Environment* const kOffscreenDriver = ::testing::AddGlobalTestEnvironment(new OffscreenDriver);
 
 }  // namespace

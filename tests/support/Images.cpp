@@ -15,7 +15,7 @@ namespace kit {
 Image LoadTga(const std::string& path) {
     Image image;
     CColor* pixels = TGA.Load(path.c_str(), image.width, image.height);
-    image.pixels.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height);
+    image.pixels.assign(pixels, pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
     delete[] pixels;
     return image;
 }
@@ -49,8 +49,9 @@ std::string DescribeDifference(const Image& actual, const Image& expected) {
     }
     if (differing == 0) return "same RGB everywhere";
     char line[160];
+    size_t width = static_cast<size_t>(actual.width);
     std::snprintf(line, sizeof line, "%zu pixels differ; first at (%zu, %zu): actual %06X, expected %06X", differing,
-                  first % actual.width, first / actual.width, actual.pixels[first].Word() & 0xFFFFFF,
+                  first % width, first / width, actual.pixels[first].Word() & 0xFFFFFF,
                   expected.pixels[first].Word() & 0xFFFFFF);
     return line;
 }

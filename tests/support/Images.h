@@ -20,9 +20,15 @@ struct Image {
     std::vector<CColor> pixels;
 
     Image() = default;
-    Image(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {}
-    CColor& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
-    CColor At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    Image(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h)) {}
+    CColor& At(int x, int y) { return pixels[Index(x, y)]; }
+    CColor At(int x, int y) const { return pixels[Index(x, y)]; }
+
+private:
+    // The index of (x, y), which lies inside the picture.
+    size_t Index(int x, int y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    }
 };
 
 // Reads a TGA file with the project's reader.

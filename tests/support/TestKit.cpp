@@ -15,7 +15,7 @@ std::string RunningTestName() {
 
 bool RunningTestFailed() { return ::testing::Test::HasFailure(); }
 
-const bool hooksSet = [] {
+const bool kHooksSet = [] {
     Hooks().tag = RunningTestName;
     Hooks().keep = RunningTestFailed;
     return true;

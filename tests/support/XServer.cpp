@@ -145,7 +145,9 @@ std::pair<int, int> XServer::WindowSize(Window window) {
 Image XServer::Screenshot(Window window) {
     auto [width, height] = WindowSize(window);
     if (width == 0) return Image();
-    XImage* shot = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    // The attributes' sizes are never negative.
+    XImage* shot =
+        XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!shot) return Image();
     Image image(width, height);
     int redShift = ShiftOf(shot->red_mask);
