@@ -46,7 +46,7 @@ std::vector<CColor> StoredOrder(const Picture& p, uint8_t descriptor) {
         int y = (descriptor & 0x20) ? i : p.height - 1 - i;
         for (int j = 0; j < p.width; j++) {
             int x = (descriptor & 0x10) ? p.width - 1 - j : j;
-            stored.push_back(p.pixels[size_t(y) * p.width + x]);
+            stored.push_back(p.pixels[size_t(y) * size_t(p.width) + size_t(x)]);
         }
     }
     return stored;
@@ -90,7 +90,7 @@ class TgaUncompressedRows : public ::testing::TestWithParam<Uncompressed> {};
 TEST_P(TgaUncompressedRows, EveryPixelOfEveryStretchLands) {
     const Uncompressed& u = GetParam();
     const int width = 1001, height = 301;  // 87 rows of 24-bit pixels per stretch
-    Picture picture = Noise(width, height, u.depth * 7 + u.descriptor);
+    Picture picture = Noise(width, height, uint32_t(u.depth) * 7 + u.descriptor);
     Bytes bytes = Header(u.type, u.depth, width, height, u.descriptor, 0);
     std::vector<CColor> want;
     for (CColor c : StoredOrder(picture, u.descriptor)) {
@@ -168,7 +168,7 @@ Mapped RunLengthMapped(uint8_t descriptor) {
         int y = (descriptor & 0x20) ? i : height - 1 - i;
         for (int j = 0; j < width; j++) {
             int x = (descriptor & 0x10) ? width - 1 - j : j;
-            picture.pixels[size_t(y) * width + x] = palette.pixels[values[size_t(i) * width + j]];
+            picture.pixels[size_t(y) * size_t(width) + size_t(x)] = palette.pixels[values[size_t(i) * size_t(width) + size_t(j)]];
         }
     }
     return {picture, bytes};
