@@ -22,29 +22,29 @@ CTGA TGA;
 
 namespace {
 
-const char* const failLine = "TGA %s : %s\n";
-const char* const wrongFormat = "Wrong format";
-const char* const tooLarge = "Image too large";
+const char* const kFailLine = "TGA %s : %s\n";
+const char* const kWrongFormat = "Wrong format";
+const char* const kTooLarge = "Image too large";
 
 // The header holds width and height in 16 bits.
-const int largestSide = 65535;
+const int kLargestSide = 65535;
 
 // Bit 3 of the image type marks run-length data; with it cleared the type is the kind.
-const uint8_t rleBit = 0x08;
+const uint8_t kRleBit = 0x08;
 enum Kind { colorMapped = 1, trueColor = 2, greyscale = 3 };
 
-int KindOf(const TGAHeader& header) { return header.imageType & ~rleBit; }
+int KindOf(const TGAHeader& header) { return header.imageType & ~kRleBit; }
 
 // Bytes per stored pixel or colour-map entry of the given bits (15 takes 2).
 int BytesFor(int bits) { return (bits + 7) / 8; }
 
 // Packet header byte: bit 7 set for a run, the pixel count minus 1 in bits 0 to 6.
-const uint8_t runBit = 0x80;
-const int largestPacket = 128;
+const uint8_t kRunBit = 0x80;
+const int kLargestPacket = 128;
 
 // Every buffer that pixels are decoded from holds this byte after its last
 // pixel, for the wide read of a 24-bit pixel.
-const size_t spareByte = 1;
+const size_t kSpareByte = 1;
 
 // --- Pixel decoders: the stored bytes of one pixel to its colour. ---
 
@@ -86,7 +86,7 @@ CColor From555(uint32_t value) {
 // decoded the same way.
 template <int N>
 struct TrueColorPixel {
-    static constexpr int bytes = N;
+    static constexpr int kBytes = N;
     CColor operator()([[maybe_unused]] const uint8_t* stored) const {
         if constexpr (N == 1) return CColor();
         else if constexpr (N == 2) return From555(Value<2>(stored));
@@ -98,7 +98,7 @@ struct TrueColorPixel {
 // The most significant byte of the value is the grey level.
 template <int N>
 struct GreyPixel {
-    static constexpr int bytes = N;
+    static constexpr int kBytes = N;
     CColor operator()(const uint8_t* stored) const {
         uint32_t level = stored[N - 1];
         return CColor(0xFF000000u | level * 0x010101u);
@@ -108,7 +108,7 @@ struct GreyPixel {
 // A value outside the colour map names no entry and is opaque black.
 template <int N>
 struct MappedPixel {
-    static constexpr int bytes = N;
+    static constexpr int kBytes = N;
     const CColor* map;
     uint32_t first;
     uint32_t length;
@@ -172,10 +172,10 @@ public:
             size_t stretch = std::min(count, width - column);
             if (rightToLeft) {
                 CColor* out = target + (width - 1 - column);
-                for (size_t k = 0; k < stretch; ++k, stored += Decode::bytes) *out-- = decode(stored);
+                for (size_t k = 0; k < stretch; ++k, stored += Decode::kBytes) *out-- = decode(stored);
             } else {
                 CColor* out = target + column;
-                for (size_t k = 0; k < stretch; ++k, stored += Decode::bytes) *out++ = decode(stored);
+                for (size_t k = 0; k < stretch; ++k, stored += Decode::kBytes) *out++ = decode(stored);
             }
             Advance(stretch);
             count -= stretch;
@@ -245,10 +245,10 @@ public:
     // Room for length more bytes at the end, or null when memory runs out.
     uint8_t* Extend(uint64_t length) {
         if (size + length > capacity) {
-            uint64_t grown = std::min(total, std::max({capacity * 2, firstBlock, size + length}));
-            uint8_t* moved = static_cast<uint8_t*>(std::realloc(bytes, grown + spareByte));
+            uint64_t grown = std::min(total, std::max({capacity * 2, kFirstBlock, size + length}));
+            uint8_t* moved = static_cast<uint8_t*>(std::realloc(bytes, grown + kSpareByte));
             if (!moved) return nullptr;
-            std::memset(moved + grown, 0, spareByte);
+            std::memset(moved + grown, 0, kSpareByte);
             bytes = moved;
             capacity = grown;
         }
@@ -271,7 +271,7 @@ public:
 
 private:
     // The block starts at this size.
-    static constexpr uint64_t firstBlock = 64 * 1024;
+    static constexpr uint64_t kFirstBlock = 64 * 1024;
 
     const uint64_t total;
     uint8_t* bytes = nullptr;
@@ -287,20 +287,20 @@ private:
 // run past the last pixel is a wrong format, found before its bytes are read.
 template <int N, typename Sink>
 const char* WalkPackets(FileHandle* handle, uint64_t count, Sink&& sink) {
-    uint8_t packet[largestPacket * N + spareByte] = {};
+    uint8_t packet[kLargestPacket * N + kSpareByte] = {};
     for (uint64_t placed = 0; placed < count;) {
         uint8_t head = File.ReadU8(handle);
         int pixels = (head & 0x7F) + 1;
-        if (placed + uint64_t(pixels) > count) return wrongFormat;
+        if (placed + uint64_t(pixels) > count) return kWrongFormat;
         bool stored = false;
-        if (head & runBit) {
+        if (head & kRunBit) {
             File.Read(handle, packet, N);
             stored = sink.Run(packet, pixels);
         } else {
             File.Read(handle, packet, pixels * N);
             stored = sink.Raw(packet, pixels);
         }
-        if (!stored) return tooLarge;
+        if (!stored) return kTooLarge;
         placed += uint64_t(pixels);
     }
     return nullptr;
@@ -308,7 +308,7 @@ const char* WalkPackets(FileHandle* handle, uint64_t count, Sink&& sink) {
 
 // Uncompressed pixel data is read and decoded in stretches of whole rows of
 // about this many bytes, through one buffer that stays in the cache.
-const size_t uncompressedStretch = 256 * 1024;
+const size_t kUncompressedStretch = 256 * 1024;
 
 // Reads count uncompressed pixels, which the file is known to hold, and
 // places them.
@@ -316,14 +316,14 @@ template <typename Decode>
 const char* ReadRows(FileHandle* handle, const TGAHeader& header, uint64_t count, Placement& placement,
                      Decode decode) {
     if (count == 0) return nullptr;  // rows of no pixels, or none
-    const size_t rowBytes = size_t(header.width) * Decode::bytes;
-    const size_t rowsPerStretch = std::max<size_t>(1, uncompressedStretch / rowBytes);
+    const size_t rowBytes = size_t(header.width) * Decode::kBytes;
+    const size_t rowsPerStretch = std::max<size_t>(1, kUncompressedStretch / rowBytes);
     const size_t capacity = rowsPerStretch * rowBytes;
-    uint8_t* buffer = static_cast<uint8_t*>(std::calloc(capacity + spareByte, 1));
-    if (!buffer) return tooLarge;
+    uint8_t* buffer = static_cast<uint8_t*>(std::calloc(capacity + kSpareByte, 1));
+    if (!buffer) return kTooLarge;
     for (uint64_t left = count; left > 0;) {
-        size_t pixels = size_t(std::min<uint64_t>(left, capacity / Decode::bytes));
-        File.Read(handle, buffer, int(pixels * Decode::bytes));  // at most a stretch or a row
+        size_t pixels = size_t(std::min<uint64_t>(left, capacity / Decode::kBytes));
+        File.Read(handle, buffer, int(pixels * Decode::kBytes));  // at most a stretch or a row
         placement.Put(buffer, pixels, decode);
         left -= pixels;
     }
@@ -340,7 +340,7 @@ const char* ReadStored(FileHandle* handle, uint64_t count, StoredBlock<N>& block
     for (uint64_t read = 0; read < total;) {
         uint64_t step = std::min({total - read, std::max<uint64_t>(read, 64 * 1024), largestStep});
         uint8_t* out = block.Extend(step);
-        if (!out) return tooLarge;
+        if (!out) return kTooLarge;
         File.Read(handle, out, int(step));
         read += step;
     }
@@ -360,7 +360,7 @@ bool FileHolds(FileHandle* handle, uint64_t bytes) {
 // The fewest bytes a run-length stream of count pixels of n bytes can take:
 // a packet of at most 128 pixels takes at least 1 + n bytes.
 uint64_t LeastRunLengthBytes(uint64_t count, int n) {
-    return (count + largestPacket - 1) / largestPacket * uint64_t(1 + n);
+    return (count + kLargestPacket - 1) / kLargestPacket * uint64_t(1 + n);
 }
 
 bool IsDepth(int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
@@ -386,31 +386,31 @@ CColor* CTGA::Load(const char* path, int& width, int& height) {
 void CTGA::ReadHeader(FileHandle* handle, TGAHeader& header) {
     header.idLength = File.ReadU8(handle);
     header.colorMapType = File.ReadU8(handle);
-    if (header.colorMapType > 1) Fail(wrongFormat, handle);
+    if (header.colorMapType > 1) Fail(kWrongFormat, handle);
     header.imageType = File.ReadU8(handle);
-    if (KindOf(header) < colorMapped || KindOf(header) > greyscale) Fail(wrongFormat, handle);
+    if (KindOf(header) < colorMapped || KindOf(header) > greyscale) Fail(kWrongFormat, handle);
     header.colorMapFirstIndex = File.ReadU16(handle);
     header.colorMapLength = File.ReadU16(handle);
     header.colorMapEntrySize = File.ReadU8(handle);
     if (header.colorMapType == 1 && header.colorMapLength != 0 && !IsEntrySize(header.colorMapEntrySize))
-        Fail(wrongFormat, handle);
+        Fail(kWrongFormat, handle);
     header.xOrigin = File.ReadU16(handle);
     header.yOrigin = File.ReadU16(handle);
     header.width = File.ReadU16(handle);
     header.height = File.ReadU16(handle);
     header.pixelDepth = File.ReadU8(handle);
-    if (!IsDepth(header.pixelDepth)) Fail(wrongFormat, handle);
+    if (!IsDepth(header.pixelDepth)) Fail(kWrongFormat, handle);
     uint8_t descriptor = File.ReadU8(handle);
     // Descriptor bits 6 and 7 (interleaving) must be clear.
-    if (descriptor & 0xC0) Fail(wrongFormat, handle);
+    if (descriptor & 0xC0) Fail(kWrongFormat, handle);
     // Descriptor bits 0 to 3: alpha bits per pixel.
     header.alphaBits = descriptor & 0x0F;
-    if (header.alphaBits != 0 && header.alphaBits != 1 && header.alphaBits != 8) Fail(wrongFormat, handle);
+    if (header.alphaBits != 0 && header.alphaBits != 1 && header.alphaBits != 8) Fail(kWrongFormat, handle);
     // Descriptor bit 4 set: each row is stored right to left.
     header.rightToLeft = (descriptor & 0x10) ? 1 : 0;
     // Descriptor bit 5 set: the top row is stored first.
     header.bottomToTop = (descriptor & 0x20) ? 0 : 1;
-    if (KindOf(header) == colorMapped && header.colorMapLength == 0) Fail(wrongFormat, handle);
+    if (KindOf(header) == colorMapped && header.colorMapLength == 0) Fail(kWrongFormat, handle);
 }
 
 // Entries of a size the reader does not decode read nothing and stay opaque
@@ -424,9 +424,9 @@ CColor* CTGA::ReadColorMap(FileHandle* handle, const TGAHeader& header) {
     std::fill_n(colorMap, header.colorMapLength, CColor());
     if (!IsEntrySize(header.colorMapEntrySize)) return colorMap;
     WithDecoder(trueColor, header.colorMapEntrySize, header, nullptr, [&](auto decode) {
-        uint8_t entry[sizeof(CColor) + spareByte] = {};
+        uint8_t entry[sizeof(CColor) + kSpareByte] = {};
         for (int k = 0; k < header.colorMapLength; ++k) {
-            File.Read(handle, entry, decltype(decode)::bytes);
+            File.Read(handle, entry, decltype(decode)::kBytes);
             colorMap[k] = decode(entry);
         }
     });
@@ -435,11 +435,11 @@ CColor* CTGA::ReadColorMap(FileHandle* handle, const TGAHeader& header) {
 
 CColor* CTGA::ReadPixels(FileHandle* handle, const TGAHeader& header, const CColor* colorMap) {
     const uint64_t count = uint64_t(header.width) * header.height;
-    const bool rle = (header.imageType & rleBit) != 0;
+    const bool rle = (header.imageType & kRleBit) != 0;
     CColor* pixels = nullptr;
     const char* failure = nullptr;
     WithDecoder(KindOf(header), header.pixelDepth, header, colorMap, [&](auto decode) {
-        constexpr int n = decltype(decode)::bytes;
+        constexpr int n = decltype(decode)::kBytes;
         if (FileHolds(handle, rle ? LeastRunLengthBytes(count, n) : count * n)) {
             pixels = NewColors(handle, count);
             Placement placement(pixels, header);
@@ -463,23 +463,23 @@ CColor* CTGA::ReadPixels(FileHandle* handle, const TGAHeader& header, const CCol
 // caller's delete[] releases it as it would an array made by new[].
 CColor* CTGA::NewColors(FileHandle* handle, uint64_t count) {
     void* storage = ::operator new[](count * sizeof(CColor), std::nothrow);
-    if (!storage) Fail(tooLarge, handle);
+    if (!storage) Fail(kTooLarge, handle);
     return static_cast<CColor*>(storage);
 }
 
 void CTGA::Fail(const char* message, FileHandle* handle) {
-    std::printf(failLine, handle->path, message);
+    std::printf(kFailLine, handle->path, message);
     File.Close(handle);
     std::exit(1);
 }
 
 void CTGA::Reject(const char* message, const char* path) {
-    std::printf(failLine, path, message);
+    std::printf(kFailLine, path, message);
     std::exit(1);
 }
 
 void CTGA::Save(const char* path, int width, int height, const CColor* pixels, bool rle) {
-    if (width > largestSide || height > largestSide) Reject(tooLarge, path);
+    if (width > kLargestSide || height > kLargestSide) Reject(kTooLarge, path);
     FileHandle* handle = File.Open(path, "wb");
     WriteHeader(handle, width, height, rle);
     WriteRows(handle, width, height, pixels, rle);
@@ -524,7 +524,7 @@ void CTGA::WriteRowRLE(FileHandle* handle, const CColor* row, int width) {
     bool inRun = false;
     for (int i = 1; i <= width; ++i) {
         if (inRun) {
-            if (i < width && row[i] == row[runStart] && i - runStart < largestPacket) continue;
+            if (i < width && row[i] == row[runStart] && i - runStart < kLargestPacket) continue;
             WriteRunPacket(handle, row[runStart], i - runStart);
             start = runStart = i;
             inRun = false;
@@ -535,16 +535,16 @@ void CTGA::WriteRowRLE(FileHandle* handle, const CColor* row, int width) {
             WriteRawPackets(handle, row + start, runStart - start);
             start = runStart;
             inRun = true;  // at the end of the row the loop stops here
-        } else if (runStart - start >= largestPacket) {
-            WriteRawPackets(handle, row + start, largestPacket);
-            start += largestPacket;
+        } else if (runStart - start >= kLargestPacket) {
+            WriteRawPackets(handle, row + start, kLargestPacket);
+            start += kLargestPacket;
         }
     }
 }
 
 void CTGA::WriteRawPackets(FileHandle* handle, const CColor* first, int count) {
     while (count > 0) {
-        int packet = std::min(count, largestPacket);
+        int packet = std::min(count, kLargestPacket);
         File.WriteU8(handle, uint8_t(packet - 1));
         File.Write(handle, first, packet * int(sizeof(CColor)));
         first += packet;
@@ -553,7 +553,7 @@ void CTGA::WriteRawPackets(FileHandle* handle, const CColor* first, int count) {
 }
 
 void CTGA::WriteRunPacket(FileHandle* handle, CColor color, int count) {
-    File.WriteU8(handle, uint8_t(runBit | (count - 1)));
+    File.WriteU8(handle, uint8_t(kRunBit | (count - 1)));
     WritePixel(handle, color);
 }
 

@@ -35,12 +35,12 @@ struct Block {
     void* address;
     Allocator allocator;
 };
-const int maxBlocks = 16;
-Block blocks[maxBlocks];
+const int kMaxBlocks = 16;
+Block blocks[kMaxBlocks];
 int blockCount = 0;
 
 void Remember(void* address, Allocator allocator) {
-    if (blockCount == maxBlocks) __builtin_trap();  // the loader holds more than it ever should
+    if (blockCount == kMaxBlocks) __builtin_trap();  // the loader holds more than it ever should
     blocks[blockCount++] = Block{address, allocator};
 }
 

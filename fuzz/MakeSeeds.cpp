@@ -17,11 +17,11 @@ namespace {
 
 using kit::Bytes;
 
-const int width = 4;
-const int height = 2;
-const int rleBit = 8;
-const uint16_t firstIndex = 2;
-const uint16_t mapLength = 4;
+const int kWidth = 4;
+const int kHeight = 2;
+const int kRleBit = 8;
+const uint16_t kFirstIndex = 2;
+const uint16_t kMapLength = 4;
 
 struct Seed {
     int type;
@@ -39,7 +39,7 @@ void Put(Bytes& bytes, uint32_t value, int n) {
 // Pixel k's stored value: an index into the map (one of them below it and
 // one past it) for colour-mapped images, otherwise bytes that differ per pixel.
 uint32_t PixelValue(const Seed& seed, int k) {
-    if ((seed.type & ~rleBit) == 1) return uint32_t(firstIndex - 1 + k % (mapLength + 2));
+    if ((seed.type & ~kRleBit) == 1) return uint32_t(kFirstIndex - 1 + k % (kMapLength + 2));
     return 0x01020304u * uint32_t(k + 1) + 0x10305070u;
 }
 
@@ -49,13 +49,13 @@ Bytes Header(const Seed& seed) {
     h.idLength = uint8_t(seed.idLength);
     h.colorMapType = hasMap ? 1 : 0;
     h.imageType = uint8_t(seed.type);
-    h.firstIndex = hasMap ? firstIndex : 0;
-    h.mapLength = hasMap ? mapLength : 0;
+    h.firstIndex = hasMap ? kFirstIndex : 0;
+    h.mapLength = hasMap ? kMapLength : 0;
     h.entrySize = uint8_t(seed.entrySize);
     h.xOrigin = 0;
     h.yOrigin = 0;
     h.width = uint16_t(seed.imageWidth);
-    h.height = height;
+    h.height = kHeight;
     h.depth = uint8_t(seed.depth);
     h.descriptor = uint8_t(seed.descriptor);
     return kit::TgaHeaderBytes(h);
@@ -64,7 +64,7 @@ Bytes Header(const Seed& seed) {
 void PutIdAndMap(Bytes& bytes, const Seed& seed) {
     for (int k = 0; k < seed.idLength; ++k) bytes.push_back(uint8_t('a' + k));
     int entryBytes = (seed.entrySize + 7) / 8;
-    for (int k = 0; k < mapLength && entryBytes > 0; ++k) Put(bytes, 0x11223344u * uint32_t(k + 1), entryBytes);
+    for (int k = 0; k < kMapLength && entryBytes > 0; ++k) Put(bytes, 0x11223344u * uint32_t(k + 1), entryBytes);
 }
 
 // Raw data: every pixel in turn. Run-length data: a run packet of three
@@ -72,9 +72,9 @@ void PutIdAndMap(Bytes& bytes, const Seed& seed) {
 // the first row into the second.
 void PutPixels(Bytes& bytes, const Seed& seed) {
     const int n = (seed.depth + 7) / 8;
-    const int count = seed.imageWidth * height;
+    const int count = seed.imageWidth * kHeight;
     if (count == 0) return;
-    if (!(seed.type & rleBit)) {
+    if (!(seed.type & kRleBit)) {
         for (int k = 0; k < count; ++k) Put(bytes, PixelValue(seed, k), n);
         return;
     }
@@ -94,25 +94,25 @@ std::string NameOf(const Seed& seed) {
 std::vector<Seed> AllSeeds() {
     std::vector<Seed> seeds;
     for (int type : {1, 9}) {
-        for (int entrySize : {15, 16, 24, 32}) seeds.push_back({type, 8, entrySize, 0x00, 0, width});
-        seeds.push_back({type, 16, 24, 0x20, 0, width});
-        seeds.push_back({type, 24, 32, 0x10, 0, width});
-        seeds.push_back({type, 32, 16, 0x30, 0, width});
+        for (int entrySize : {15, 16, 24, 32}) seeds.push_back({type, 8, entrySize, 0x00, 0, kWidth});
+        seeds.push_back({type, 16, 24, 0x20, 0, kWidth});
+        seeds.push_back({type, 24, 32, 0x10, 0, kWidth});
+        seeds.push_back({type, 32, 16, 0x30, 0, kWidth});
     }
     for (int type : {2, 10}) {
-        seeds.push_back({type, 8, 0, 0x00, 0, width});
-        seeds.push_back({type, 16, 0, 0x21, 0, width});
-        seeds.push_back({type, 24, 0, 0x10, 0, width});
-        seeds.push_back({type, 32, 0, 0x38, 0, width});
+        seeds.push_back({type, 8, 0, 0x00, 0, kWidth});
+        seeds.push_back({type, 16, 0, 0x21, 0, kWidth});
+        seeds.push_back({type, 24, 0, 0x10, 0, kWidth});
+        seeds.push_back({type, 32, 0, 0x38, 0, kWidth});
     }
     for (int type : {3, 11}) {
-        seeds.push_back({type, 8, 0, 0x20, 0, width});
-        seeds.push_back({type, 16, 0, 0x00, 0, width});
-        seeds.push_back({type, 24, 0, 0x30, 0, width});
-        seeds.push_back({type, 32, 0, 0x18, 0, width});
+        seeds.push_back({type, 8, 0, 0x20, 0, kWidth});
+        seeds.push_back({type, 16, 0, 0x00, 0, kWidth});
+        seeds.push_back({type, 24, 0, 0x30, 0, kWidth});
+        seeds.push_back({type, 32, 0, 0x18, 0, kWidth});
     }
-    seeds.push_back({2, 24, 0, 0x00, 5, width});   // an image ID to skip
-    seeds.push_back({2, 24, 24, 0x00, 0, width});  // a colour map to skip
+    seeds.push_back({2, 24, 0, 0x00, 5, kWidth});   // an image ID to skip
+    seeds.push_back({2, 24, 24, 0x00, 0, kWidth});  // a colour map to skip
     seeds.push_back({10, 32, 0, 0x08, 0, 0});      // no pixels at all
     return seeds;
 }

@@ -18,9 +18,9 @@ namespace {
 // 32768 x 16385 pixels of 32 bits, stored top row first: 2 GiB + 128 KiB of
 // pixel data, more than one CFile::Read (at most INT_MAX bytes) can take. The
 // file is sparse: zero bytes everywhere but at four marked pixels.
-const int width = 32768;
-const int height = 16385;
-const off_t headerSize = 18;
+const int kWidth = 32768;
+const int kHeight = 16385;
+const off_t kHeaderSize = 18;
 
 struct Mark {
     uint64_t index;  // pixel number in file order
@@ -29,11 +29,11 @@ struct Mark {
 
 // Pixel INT_MAX / 4 has its last byte at offset INT_MAX of the pixel data,
 // the first byte that one read cannot reach.
-const Mark marks[] = {
+const Mark kMarks[] = {
     {0, {0x01, 0x02, 0x03, 0x04}},
     {INT_MAX / 4, {0x11, 0x22, 0x33, 0x44}},
     {INT_MAX / 4 + 1, {0x55, 0x66, 0x77, 0x88}},
-    {uint64_t(width) * height - 1, {0x99, 0xAA, 0xBB, 0xCC}},
+    {uint64_t(kWidth) * kHeight - 1, {0x99, 0xAA, 0xBB, 0xCC}},
 };
 
 TEST(TgaLarge, LoadsPixelDataLargerThanOneRead) {
@@ -41,23 +41,23 @@ TEST(TgaLarge, LoadsPixelDataLargerThanOneRead) {
     file.Write({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x80, 0x01, 0x40, 32, 0x28});
     int fd = open(file.Path(), O_WRONLY);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, headerSize + off_t(width) * height * 4), 0);
-    for (const Mark& m : marks) ASSERT_EQ(pwrite(fd, m.bytes, 4, headerSize + off_t(m.index) * 4), 4);
+    ASSERT_EQ(ftruncate(fd, kHeaderSize + off_t(kWidth) * kHeight * 4), 0);
+    for (const Mark& m : kMarks) ASSERT_EQ(pwrite(fd, m.bytes, 4, kHeaderSize + off_t(m.index) * 4), 4);
     close(fd);
 
     int loadedWidth = 0;
     int loadedHeight = 0;
     std::unique_ptr<CColor[]> pixels(TGA.Load(file.Path(), loadedWidth, loadedHeight));
-    ASSERT_EQ(loadedWidth, width);
-    ASSERT_EQ(loadedHeight, height);
-    for (const Mark& m : marks) {
+    ASSERT_EQ(loadedWidth, kWidth);
+    ASSERT_EQ(loadedHeight, kHeight);
+    for (const Mark& m : kMarks) {
         EXPECT_EQ(pixels[m.index], CColor(m.bytes[2], m.bytes[1], m.bytes[0], m.bytes[3])) << "pixel " << m.index;
         pixels[m.index].SetWord(0);
     }
     // Everything else is zero, row by row.
-    static const uint8_t zeroRow[width * sizeof(CColor)] = {};
-    for (int y = 0; y < height; ++y)
-        ASSERT_EQ(std::memcmp(&pixels[size_t(y) * width], zeroRow, sizeof zeroRow), 0) << "row " << y;
+    static const uint8_t zeroRow[kWidth * sizeof(CColor)] = {};
+    for (int y = 0; y < kHeight; ++y)
+        ASSERT_EQ(std::memcmp(&pixels[size_t(y) * kWidth], zeroRow, sizeof zeroRow), 0) << "row " << y;
 }
 
 }  // namespace

@@ -44,13 +44,13 @@ struct ByName {
 
 CColor Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return CColor(r, g, b, a); }
 
-const CColor black = Rgba(0, 0, 0);
+const CColor kBlack = Rgba(0, 0, 0);
 
 // A lopsided 'F' of ink (1) on background (0) with one mark (2) at the
 // bottom right: any flip, turn or colour swap shows.
-const int patternWidth = 3;
-const int patternHeight = 4;
-const int pattern[patternHeight][patternWidth] = {
+const int kPatternWidth = 3;
+const int kPatternHeight = 4;
+const int kPattern[kPatternHeight][kPatternWidth] = {
     {1, 1, 1},
     {1, 0, 0},
     {1, 1, 0},
@@ -74,11 +74,11 @@ std::vector<Bytes> StoredOrder(const Case& c) {
     bool topFirst = c.header.descriptor & 0x20;
     bool rightFirst = c.header.descriptor & 0x10;
     std::vector<Bytes> values;
-    for (int s = 0; s < patternHeight; ++s)
-        for (int t = 0; t < patternWidth; ++t) {
-            int y = topFirst ? s : patternHeight - 1 - s;
-            int x = rightFirst ? patternWidth - 1 - t : t;
-            values.push_back(c.stored[pattern[y][x]]);
+    for (int s = 0; s < kPatternHeight; ++s)
+        for (int t = 0; t < kPatternWidth; ++t) {
+            int y = topFirst ? s : kPatternHeight - 1 - s;
+            int x = rightFirst ? kPatternWidth - 1 - t : t;
+            values.push_back(c.stored[kPattern[y][x]]);
         }
     return values;
 }
@@ -118,8 +118,8 @@ TgaFields With(uint8_t type, uint8_t depth, uint8_t descriptor) {
     h.imageType = type;
     h.depth = depth;
     h.descriptor = descriptor;
-    h.width = patternWidth;
-    h.height = patternHeight;
+    h.width = kPatternWidth;
+    h.height = kPatternHeight;
     return h;
 }
 
@@ -142,21 +142,21 @@ TgaFields WithIdAndMap(TgaFields h, uint8_t idLength, uint8_t mapType, uint16_t 
 
 // 16-bit colours: 0x001F is all blue, 0x83E0 all green (bit 15 is not
 // alpha), 0x7C01 all red with a touch of blue.
-const Bytes blue555 = {0x1F, 0x00}, green555 = {0xE0, 0x83}, red555 = {0x01, 0x7C};
-const CColor blue248 = Rgba(0, 0, 248), green248 = Rgba(0, 248, 0), red248 = Rgba(248, 0, 8);
+const Bytes kBlue555 = {0x1F, 0x00}, kGreen555 = {0xE0, 0x83}, kRed555 = {0x01, 0x7C};
+const CColor kBlue248 = Rgba(0, 0, 248), kGreen248 = Rgba(0, 248, 0), kRed248 = Rgba(248, 0, 8);
 
 // Colour-map entries whose pattern values are stored out of order, so the
 // first index and the entry number both matter: value 0 -> entry 2,
 // 1 -> entry 0, 2 -> entry 1.
-const Bytes map24 = {0x01, 0x02, 0x03, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23};
-const CColor entry24[3] = {Rgba(0x03, 0x02, 0x01), Rgba(0x13, 0x12, 0x11), Rgba(0x23, 0x22, 0x21)};
-const Bytes map32 = {0x01, 0x02, 0x03, 0x04, 0x11, 0x12, 0x13, 0x14, 0x21, 0x22, 0x23, 0x24};
-const CColor entry32[3] = {Rgba(0x03, 0x02, 0x01, 0x04), Rgba(0x13, 0x12, 0x11, 0x14),
+const Bytes kMap24 = {0x01, 0x02, 0x03, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23};
+const CColor kEntry24[3] = {Rgba(0x03, 0x02, 0x01), Rgba(0x13, 0x12, 0x11), Rgba(0x23, 0x22, 0x21)};
+const Bytes kMap32 = {0x01, 0x02, 0x03, 0x04, 0x11, 0x12, 0x13, 0x14, 0x21, 0x22, 0x23, 0x24};
+const CColor kEntry32[3] = {Rgba(0x03, 0x02, 0x01, 0x04), Rgba(0x13, 0x12, 0x11, 0x14),
                            Rgba(0x23, 0x22, 0x21, 0x24)};
-const Bytes map555 = {0x1F, 0x00, 0xE0, 0x83, 0x01, 0x7C};
-const CColor entry555[3] = {blue248, green248, red248};
+const Bytes kMap555 = {0x1F, 0x00, 0xE0, 0x83, 0x01, 0x7C};
+const CColor kEntry555[3] = {kBlue248, kGreen248, kRed248};
 
-const Case cases[] = {
+const Case kCases[] = {
     {"raw24_bottom_up", With(2, 24, 0x00), {}, {},
      {{0x10, 0x20, 0x30}, {0x40, 0x50, 0x60}, {0x70, 0x80, 0x90}},
      {Rgba(0x30, 0x20, 0x10), Rgba(0x60, 0x50, 0x40), Rgba(0x90, 0x80, 0x70)}},
@@ -175,9 +175,9 @@ const Case cases[] = {
     {"raw32_top_down_right_to_left", With(2, 32, 0x38), {}, {},
      {{0x10, 0x20, 0x30, 0x00}, {0x40, 0x50, 0x60, 0x7F}, {0x70, 0x80, 0x90, 0xFF}},
      {Rgba(0x30, 0x20, 0x10, 0x00), Rgba(0x60, 0x50, 0x40, 0x7F), Rgba(0x90, 0x80, 0x70, 0xFF)}},
-    {"raw16", With(2, 16, 0x00), {}, {}, {blue555, green555, red555}, {blue248, green248, red248}},
-    {"raw16_alpha1_top_down", With(2, 16, 0x21), {}, {}, {blue555, green555, red555}, {blue248, green248, red248}},
-    {"raw8_true_colour_is_black", With(2, 8, 0x00), {}, {}, {{0x01}, {0x02}, {0x03}}, {black, black, black}},
+    {"raw16", With(2, 16, 0x00), {}, {}, {kBlue555, kGreen555, kRed555}, {kBlue248, kGreen248, kRed248}},
+    {"raw16_alpha1_top_down", With(2, 16, 0x21), {}, {}, {kBlue555, kGreen555, kRed555}, {kBlue248, kGreen248, kRed248}},
+    {"raw8_true_colour_is_black", With(2, 8, 0x00), {}, {}, {{0x01}, {0x02}, {0x03}}, {kBlack, kBlack, kBlack}},
     {"grey8", With(3, 8, 0x00), {}, {}, {{0x00}, {0x80}, {0xFF}},
      {Rgba(0, 0, 0), Rgba(0x80, 0x80, 0x80), Rgba(0xFF, 0xFF, 0xFF)}},
     {"grey16_takes_high_byte", With(3, 16, 0x20), {}, {}, {{0x34, 0x12}, {0xFF, 0x00}, {0x00, 0xFF}},
@@ -185,20 +185,20 @@ const Case cases[] = {
     {"grey32_takes_high_byte", With(3, 32, 0x10), {}, {},
      {{0x11, 0x22, 0x33, 0x44}, {0xFF, 0xFF, 0xFF, 0x00}, {0, 0, 0, 0x99}},
      {Rgba(0x44, 0x44, 0x44), Rgba(0, 0, 0), Rgba(0x99, 0x99, 0x99)}},
-    {"mapped8_entry24_first10", Mapped(1, 8, 0x00, 10, 24), {}, map24, {{12}, {10}, {11}},
-     {entry24[2], entry24[0], entry24[1]}},
-    {"mapped16_entry32_first300", Mapped(1, 16, 0x28, 300, 32), {}, map32,
-     {{0x2E, 0x01}, {0x2C, 0x01}, {0x2D, 0x01}}, {entry32[2], entry32[0], entry32[1]}},
-    {"mapped8_entry15", Mapped(1, 8, 0x10, 0, 15), {}, map555, {{2}, {0}, {1}},
-     {entry555[2], entry555[0], entry555[1]}},
-    {"mapped8_entry16_first5", Mapped(1, 8, 0x00, 5, 16), {}, map555, {{7}, {5}, {6}},
-     {entry555[2], entry555[0], entry555[1]}},
-    {"mapped24_first256", Mapped(1, 24, 0x00, 256, 24), {}, map24,
-     {{0x02, 0x01, 0x00}, {0x00, 0x01, 0x00}, {0x01, 0x01, 0x00}}, {entry24[2], entry24[0], entry24[1]}},
-    {"mapped32_first1", Mapped(1, 32, 0x20, 1, 24), {}, map24,
-     {{3, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}, {entry24[2], entry24[0], entry24[1]}},
+    {"mapped8_entry24_first10", Mapped(1, 8, 0x00, 10, 24), {}, kMap24, {{12}, {10}, {11}},
+     {kEntry24[2], kEntry24[0], kEntry24[1]}},
+    {"mapped16_entry32_first300", Mapped(1, 16, 0x28, 300, 32), {}, kMap32,
+     {{0x2E, 0x01}, {0x2C, 0x01}, {0x2D, 0x01}}, {kEntry32[2], kEntry32[0], kEntry32[1]}},
+    {"mapped8_entry15", Mapped(1, 8, 0x10, 0, 15), {}, kMap555, {{2}, {0}, {1}},
+     {kEntry555[2], kEntry555[0], kEntry555[1]}},
+    {"mapped8_entry16_first5", Mapped(1, 8, 0x00, 5, 16), {}, kMap555, {{7}, {5}, {6}},
+     {kEntry555[2], kEntry555[0], kEntry555[1]}},
+    {"mapped24_first256", Mapped(1, 24, 0x00, 256, 24), {}, kMap24,
+     {{0x02, 0x01, 0x00}, {0x00, 0x01, 0x00}, {0x01, 0x01, 0x00}}, {kEntry24[2], kEntry24[0], kEntry24[1]}},
+    {"mapped32_first1", Mapped(1, 32, 0x20, 1, 24), {}, kMap24,
+     {{3, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}, {kEntry24[2], kEntry24[0], kEntry24[1]}},
     {"mapped_without_map_type_reads_no_entries", WithIdAndMap(With(1, 8, 0x00), 0, 0, 3, 8), {}, {},
-     {{0}, {1}, {2}}, {black, black, black}},
+     {{0}, {1}, {2}}, {kBlack, kBlack, kBlack}},
     {"true_colour_skips_id_and_map", WithIdAndMap(With(2, 24, 0x00), 5, 1, 4, 24), {9, 9, 9, 9, 9},
      Bytes(12, 0xEE), {{0x10, 0x20, 0x30}, {0x40, 0x50, 0x60}, {0x70, 0x80, 0x90}},
      {Rgba(0x30, 0x20, 0x10), Rgba(0x60, 0x50, 0x40), Rgba(0x90, 0x80, 0x70)}},
@@ -213,15 +213,15 @@ const Case cases[] = {
     {"rle32_top_down", With(10, 32, 0x28), {}, {},
      {{0x10, 0x20, 0x30, 0x00}, {0x40, 0x50, 0x60, 0x7F}, {0x70, 0x80, 0x90, 0xFF}},
      {Rgba(0x30, 0x20, 0x10, 0x00), Rgba(0x60, 0x50, 0x40, 0x7F), Rgba(0x90, 0x80, 0x70, 0xFF)}},
-    {"rle16_right_to_left", With(10, 16, 0x10), {}, {}, {blue555, green555, red555}, {blue248, green248, red248}},
+    {"rle16_right_to_left", With(10, 16, 0x10), {}, {}, {kBlue555, kGreen555, kRed555}, {kBlue248, kGreen248, kRed248}},
     {"rle_grey8_top_down", With(11, 8, 0x20), {}, {}, {{0x00}, {0x80}, {0xFF}},
      {Rgba(0, 0, 0), Rgba(0x80, 0x80, 0x80), Rgba(0xFF, 0xFF, 0xFF)}},
     {"rle_grey16", With(11, 16, 0x00), {}, {}, {{0x34, 0x12}, {0xFF, 0x00}, {0x00, 0xFF}},
      {Rgba(0x12, 0x12, 0x12), Rgba(0, 0, 0), Rgba(0xFF, 0xFF, 0xFF)}},
-    {"rle_mapped8_entry24_first10", Mapped(9, 8, 0x00, 10, 24), {}, map24, {{12}, {10}, {11}},
-     {entry24[2], entry24[0], entry24[1]}},
-    {"rle_mapped16_entry16_first300", Mapped(9, 16, 0x30, 300, 16), {}, map555,
-     {{0x2E, 0x01}, {0x2C, 0x01}, {0x2D, 0x01}}, {entry555[2], entry555[0], entry555[1]}},
+    {"rle_mapped8_entry24_first10", Mapped(9, 8, 0x00, 10, 24), {}, kMap24, {{12}, {10}, {11}},
+     {kEntry24[2], kEntry24[0], kEntry24[1]}},
+    {"rle_mapped16_entry16_first300", Mapped(9, 16, 0x30, 300, 16), {}, kMap555,
+     {{0x2E, 0x01}, {0x2C, 0x01}, {0x2D, 0x01}}, {kEntry555[2], kEntry555[0], kEntry555[1]}},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -237,14 +237,14 @@ TEST_P(TgaLoad, DecodesTheLopsidedF) {
     file.Write(Join({TgaHeaderBytes(c.header), c.id, c.colorMap, data, {'E', 'N', 'D'}}));
 
     Image image = Load(file);
-    ASSERT_EQ(image.width, patternWidth);
-    ASSERT_EQ(image.height, patternHeight);
-    for (int y = 0; y < patternHeight; ++y)
-        for (int x = 0; x < patternWidth; ++x)
-            EXPECT_EQ(image.At(x, y), c.colors[pattern[y][x]]) << "at x " << x << ", y " << y;
+    ASSERT_EQ(image.width, kPatternWidth);
+    ASSERT_EQ(image.height, kPatternHeight);
+    for (int y = 0; y < kPatternHeight; ++y)
+        for (int x = 0; x < kPatternWidth; ++x)
+            EXPECT_EQ(image.At(x, y), c.colors[kPattern[y][x]]) << "at x " << x << ", y " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TgaLoad, ::testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Kinds, TgaLoad, ::testing::ValuesIn(kCases),
                          ByName());
 
 // A 2 x 2 image of four distinct 24-bit pixels P0 P1 P2 P3 in file order.
@@ -297,10 +297,10 @@ TEST(TgaColorMap, ValuesOutsideTheMapAreOpaqueBlack) {
     h.width = 7;
     h.descriptor = 0x20;
     TempFile file("outside.tga");
-    file.Write(Join({TgaHeaderBytes(h), map24, {9, 10, 12, 13, 0, 255, 11}}));
+    file.Write(Join({TgaHeaderBytes(h), kMap24, {9, 10, 12, 13, 0, 255, 11}}));
 
     Image image = Load(file);
-    const CColor expected[7] = {black, entry24[0], entry24[2], black, black, black, entry24[1]};
+    const CColor expected[7] = {kBlack, kEntry24[0], kEntry24[2], kBlack, kBlack, kBlack, kEntry24[1]};
     for (int x = 0; x < 7; ++x) EXPECT_EQ(image.At(x, 0), expected[x]) << "at x " << x;
 }
 
@@ -319,8 +319,8 @@ TEST(TgaColorMap, SixteenBitValuesOutsideTheMapAreOpaqueBlack) {
 
     Image image = Load(file);
     EXPECT_EQ(image.At(0, 0), Rgba(3, 2, 1, 4));
-    EXPECT_EQ(image.At(1, 0), black);
-    EXPECT_EQ(image.At(2, 0), black);
+    EXPECT_EQ(image.At(1, 0), kBlack);
+    EXPECT_EQ(image.At(2, 0), kBlack);
 }
 
 // The single pixel values the format defines, written out by hand.
@@ -349,7 +349,7 @@ TEST_P(TgaPixel, Decodes) {
 INSTANTIATE_TEST_SUITE_P(
     Values, TgaPixel,
     ::testing::Values(Single{"rgb16_all_bits", 2, 16, {0xFF, 0x7F}, Rgba(248, 248, 248)},
-                      Single{"rgb16_bit15_is_not_alpha", 2, 16, {0x00, 0x80}, black},
+                      Single{"rgb16_bit15_is_not_alpha", 2, 16, {0x00, 0x80}, kBlack},
                       Single{"bgra32", 2, 32, {0x10, 0x20, 0x30, 0x40}, Rgba(0x30, 0x20, 0x10, 0x40)},
                       Single{"grey16", 3, 16, {0x34, 0x12}, Rgba(0x12, 0x12, 0x12)},
                       Single{"grey8", 3, 8, {0x80}, Rgba(128, 128, 128)}),

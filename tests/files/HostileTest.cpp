@@ -150,8 +150,8 @@ TEST_P(TgaHostile, LoadsOrFailsWithItsLineAndBoundedMemory) {
 }
 
 // Colour map entries 0x11 0x22 0x33 (24 bits) load as 0xff332211 and so on.
-const Bytes map3 = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
-const Bytes map4 = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC};
+const Bytes kMap3 = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
+const Bytes kMap4 = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC};
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TgaHostile,
@@ -169,15 +169,15 @@ INSTANTIATE_TEST_SUITE_P(
         // 24-bit values, never by the values they would wrap to.
         Hostile{"mapped24_map_past_16_bits",
                 Tga({0, 1, 1, 0xFFFE, 4, 24, 7, 1, 24, 0x20},
-                    {map4,
+                    {kMap4,
                      {0xFE, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x01, 0x02, 0x00, 0x01,
                       0x00, 0x00, 0x00, 0x01, 0x00, 0x00}}),
                 Ends::loaded, "7 x 1: ff332211 ff665544 ff998877 ffccbbaa ff000000 ff000000 ff000000"},
         Hostile{"mapped16_map_past_16_bits",
-                Tga({0, 1, 9, 0xFFFF, 3, 24, 3, 1, 16, 0x20}, {map3, {0x02, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}}),
+                Tga({0, 1, 9, 0xFFFF, 3, 24, 3, 1, 16, 0x20}, {kMap3, {0x02, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}}),
                 Ends::loaded, "3 x 1: ff332211 ff000000 ff000000"},
         Hostile{"mapped8_map_beyond_every_value",
-                Tga({0, 1, 1, 0xFFFF, 3, 24, 2, 1, 8, 0}, {map3, {0xFF, 0x00}}), Ends::loaded,
+                Tga({0, 1, 1, 0xFFFF, 3, 24, 2, 1, 8, 0}, {kMap3, {0xFF, 0x00}}), Ends::loaded,
                 "2 x 1: ff000000 ff000000"},
         // Tiny files that claim the largest image; a few packets of the run-length
         // ones have arrived, so memory for them is in use.

@@ -19,7 +19,7 @@ Finished Convert(const std::vector<std::string>& arguments) {
 
 // A 2 x 2 colour-mapped image, 8-bit values into 24-bit entries, top row
 // stored first: row 0 = entry 1, entry 0; row 1 = entry 2, entry 2.
-const Bytes mappedTopDown = {
+const Bytes kMappedTopDown = {
     0, 1, 1, 0, 0, 3, 0, 24, 0, 0, 0, 0, 2, 0, 2, 0, 8, 0x20,  // header
     0x01, 0x02, 0x03, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23,       // map
     1, 0, 2, 2,                                                 // pixels
@@ -28,7 +28,7 @@ const Bytes mappedTopDown = {
 TEST(TgaConvert, WritesAnyImageAsPlain32BitBottomRowFirst) {
     TempFile in("in.tga");
     TempFile out("out.tga");
-    in.Write(mappedTopDown);
+    in.Write(kMappedTopDown);
     Finished run = Convert({in.Path(), out.Path()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "Wrong format", true},
                       Failure{"truncated", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 1, 2}, false,
                               "Error while reading file", false},
-                      Failure{"output_not_creatable", mappedTopDown, true, "Error while opening file", false}),
+                      Failure{"output_not_creatable", kMappedTopDown, true, "Error while opening file", false}),
     [](const ::testing::TestParamInfo<Failure>& param) { return std::string(param.param.name); });
 
 class TgaConvertUsage : public ::testing::TestWithParam<std::vector<std::string>> {};
