@@ -52,7 +52,9 @@ CColor PicturePixel(int x, int y, int width, int height) {
 uint8_t CubeLevel(uint8_t component) { return (uint8_t)((component * 6) >> 8); }
 uint8_t CubeValue(int level) { return (uint8_t)(level * 51); }
 uint8_t CubeIndex(CColor c) { return (uint8_t)(36 * CubeLevel(c.r) + 6 * CubeLevel(c.g) + CubeLevel(c.b)); }
-CColor CubeColor(int index) { return CColor(CubeValue(index / 36), CubeValue(index / 6 % 6), CubeValue(index % 6), 255); }
+CColor CubeColor(int index) {
+    return CColor(CubeValue(index / 36), CubeValue(index / 6 % 6), CubeValue(index % 6), 255);
+}
 
 uint8_t GreyLevel(CColor c) { return (uint8_t)((c.r * 77 + c.g * 150 + c.b * 29) >> 8); }
 
@@ -111,18 +113,18 @@ void PutHeader(std::vector<uint8_t>& out, const Picture& picture, TgaKind kind) 
     bool mapped = kind == TgaKind::Rle8Mapped;
     int type = mapped ? 1 : kind == TgaKind::Grey8 ? 3 : 2;
     int depth = StoredSize(kind) * 8;
-    out.push_back(0);                                 // no image ID
-    out.push_back(mapped ? 1 : 0);                    // colour map present
+    out.push_back(0);               // no image ID
+    out.push_back(mapped ? 1 : 0);  // colour map present
     out.push_back((uint8_t)(type | (IsRunLength(kind) ? 8 : 0)));
-    Put16(out, 0);                                    // first map entry
-    Put16(out, mapped ? 216 : 0);                     // map length
-    out.push_back(mapped ? 24 : 0);                   // map entry size
+    Put16(out, 0);                   // first map entry
+    Put16(out, mapped ? 216 : 0);    // map length
+    out.push_back(mapped ? 24 : 0);  // map entry size
     Put16(out, 0);
     Put16(out, 0);
     Put16(out, picture.width);
     Put16(out, picture.height);
     out.push_back((uint8_t)depth);
-    out.push_back(StoredSize(kind) == 4 ? 8 : 0);     // alpha bits; bottom row first
+    out.push_back(StoredSize(kind) == 4 ? 8 : 0);  // alpha bits; bottom row first
     for (int k = 0; mapped && k < 216; k++) {
         CColor c = CubeColor(k);
         out.insert(out.end(), {c.b, c.g, c.r});
@@ -157,19 +159,17 @@ void PutRowRLE(std::vector<uint8_t>& out, const std::vector<uint32_t>& row, int 
 Picture MakePicture(int width, int height) {
     Picture picture{width, height, std::vector<CColor>((size_t)width * (size_t)height)};
     for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) picture.pixels[(size_t)y * (size_t)width + (size_t)x] = PicturePixel(x, y, width, height);
+        for (int x = 0; x < width; x++)
+            picture.pixels[(size_t)y * (size_t)width + (size_t)x] = PicturePixel(x, y, width, height);
     }
     return picture;
 }
 
 const std::vector<TgaKindInfo>& TgaKinds() {
     static const std::vector<TgaKindInfo> kinds = {
-        {TgaKind::Raw24, "24-bit raw", "raw24.tga"},
-        {TgaKind::Rle32, "32-bit RLE", "rle32.tga"},
-        {TgaKind::Rle24, "24-bit RLE", "rle24.tga"},
-        {TgaKind::Rle8Mapped, "8-bit colour-mapped RLE", "rle8map.tga"},
-        {TgaKind::Raw16, "16-bit raw", "raw16.tga"},
-        {TgaKind::Grey8, "8-bit greyscale", "grey8.tga"},
+        {TgaKind::Raw24, "24-bit raw", "raw24.tga"}, {TgaKind::Rle32, "32-bit RLE", "rle32.tga"},
+        {TgaKind::Rle24, "24-bit RLE", "rle24.tga"}, {TgaKind::Rle8Mapped, "8-bit colour-mapped RLE", "rle8map.tga"},
+        {TgaKind::Raw16, "16-bit raw", "raw16.tga"}, {TgaKind::Grey8, "8-bit greyscale", "grey8.tga"},
         {TgaKind::Raw32, "32-bit raw", "raw32.tga"},
     };
     return kinds;

@@ -22,7 +22,7 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
     static long frames, first, last;
     if (!present) {
         void* symbol = dlsym(RTLD_NEXT, "SDL_RenderPresent");
-        memcpy(&present, &symbol, sizeof present);  /* ISO C has no cast between the two */
+        memcpy(&present, &symbol, sizeof present); /* ISO C has no cast between the two */
         first = MarkFrom("FRAME_MARK_FIRST");
         last = MarkFrom("FRAME_MARK_LAST");
     }

@@ -38,7 +38,11 @@ const int kMapW = 4096;
 
 struct ComposeInputs {
     explicit ComposeInputs(ComposeSize size)
-        : N(size.N), W(size.W), texture(MakePicture(W, N)), map(BuildGlobeMap(N, W)), frame((size_t)N * (size_t)N),
+        : N(size.N),
+          W(size.W),
+          texture(MakePicture(W, N)),
+          map(BuildGlobeMap(N, W)),
+          frame((size_t)N * (size_t)N),
           copy((size_t)N * (size_t)N) {}
     const int N;
     const int W;
@@ -57,7 +61,8 @@ ComposeInputs& Inputs(int size) {
 void CheckMap(int N, int W) {
     GlobeMap map = BuildGlobeMap(N, W);
     std::vector<GlobeMapEntry> want = reference::Map(N, W);
-    if (std::memcmp(map, want.data(), want.size() * sizeof want[0]) != 0) Die("BuildGlobeMap differs from the per-pixel map");
+    if (std::memcmp(map, want.data(), want.size() * sizeof want[0]) != 0)
+        Die("BuildGlobeMap differs from the per-pixel map");
     std::free(map);
 }
 
@@ -194,8 +199,8 @@ void AsinPerDiscPixel(benchmark::State& state) {
 
 static void RegisterComposition() {
     for (int size = 0; size < 2; size++) {
-        std::string name = "Compose/N" + std::to_string(kComposeSizes[size].N) + "_W" +
-                           std::to_string(kComposeSizes[size].W) + "/";
+        std::string name =
+            "Compose/N" + std::to_string(kComposeSizes[size].N) + "_W" + std::to_string(kComposeSizes[size].W) + "/";
         const benchmark::TimeUnit us = benchmark::kMicrosecond;
         benchmark::RegisterBenchmark((name + "ComposeGlobeFrame").c_str(), ComposeFrame, size)->Unit(us);
         for (ComposePath path : kComposePaths) {

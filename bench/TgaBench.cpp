@@ -95,7 +95,8 @@ void CheckReaders(const TgaKindInfo& kind, const std::string& path) {
     SDL_Surface* surface = LoadSdlImage(path);
     std::vector<CColor> sdl;
     for (int y = 0; y < surface->h; y++) {
-        const CColor* row = reinterpret_cast<const CColor*>(static_cast<const uint8_t*>(surface->pixels) + (size_t)y * (size_t)surface->pitch);
+        const CColor* row = reinterpret_cast<const CColor*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                            (size_t)y * (size_t)surface->pitch);
         sdl.insert(sdl.end(), row, row + surface->w);
     }
     CheckPixels("SDL2_image", kind, surface->w, surface->h, sdl);
@@ -168,7 +169,9 @@ uint32_t* ReadRawFloor(const std::string& path, int& w, int& h) {
                 std::memcpy(&word, in + 3 * x, sizeof word);
                 out[x] = word | 0xFF000000u;
             }
-            for (; x < w; x++) out[x] = uint32_t(in[3 * x]) | uint32_t(in[3 * x + 1]) << 8 | uint32_t(in[3 * x + 2]) << 16 | 0xFF000000u;
+            for (; x < w; x++)
+                out[x] =
+                    uint32_t(in[3 * x]) | uint32_t(in[3 * x + 1]) << 8 | uint32_t(in[3 * x + 2]) << 16 | 0xFF000000u;
         }
     }
     std::fclose(file);

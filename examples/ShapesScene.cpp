@@ -22,13 +22,11 @@ const CColor kCaption(255, 255, 255, 255);
 
 // The pinwheel's rim: twelve points around (0, 0) at radius 36, every 30
 // degrees clockwise from the top (36 cos 30 = 31.2, 36 sin 30 = 18).
-const int kRim[12][2] = {{0, -36}, {18, -31}, {31, -18}, {36, 0}, {31, 18}, {18, 31},
-                         {0, 36}, {-18, 31}, {-31, 18}, {-36, 0}, {-31, -18}, {-18, -31}};
+const int kRim[12][2] = {{0, -36}, {18, -31}, {31, -18}, {36, 0},  {31, 18},   {18, 31},
+                         {0, 36},  {-18, 31}, {-31, 18}, {-36, 0}, {-31, -18}, {-18, -31}};
 
 // 0 up to half the period and back down to 0.
-int Triangle(int t) {
-    return t < kShapesScenePeriod / 2 ? t : kShapesScenePeriod - t;
-}
+int Triangle(int t) { return t < kShapesScenePeriod / 2 ? t : kShapesScenePeriod - t; }
 
 // A fan of twelve triangles around (cx, cy); the lit blade goes round once
 // per period.

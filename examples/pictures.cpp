@@ -22,7 +22,9 @@ struct MemoryScreen {
         screen.pixels = memory.data();
     }
 
-    void Save(const std::string& path) const { TGA.Save(path.c_str(), screen.width, screen.height, screen.pixels, false); }
+    void Save(const std::string& path) const {
+        TGA.Save(path.c_str(), screen.width, screen.height, screen.pixels, false);
+    }
 
     std::vector<CColor> memory;
     CScreen screen;

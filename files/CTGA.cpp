@@ -162,8 +162,12 @@ void WithDecoder(int kind, int bits, const TGAHeader& header, const CColor* colo
 class Placement {
 public:
     Placement(CColor* array, const TGAHeader& header)
-        : pixels(array), width(header.width), height(header.height), bottomToTop(header.bottomToTop != 0),
-          rightToLeft(header.rightToLeft != 0), target(height != 0 ? RowOf(0) : array) {}
+        : pixels(array),
+          width(header.width),
+          height(header.height),
+          bottomToTop(header.bottomToTop != 0),
+          rightToLeft(header.rightToLeft != 0),
+          target(height != 0 ? RowOf(0) : array) {}
 
     // The next count stored pixels, decoded, in as many rows as they reach.
     template <typename Decode>
@@ -313,8 +317,7 @@ const size_t kUncompressedStretch = 256 * 1024;
 // Reads count uncompressed pixels, which the file is known to hold, and
 // places them.
 template <typename Decode>
-const char* ReadRows(FileHandle* handle, const TGAHeader& header, uint64_t count, Placement& placement,
-                     Decode decode) {
+const char* ReadRows(FileHandle* handle, const TGAHeader& header, uint64_t count, Placement& placement, Decode decode) {
     if (count == 0) return nullptr;  // rows of no pixels, or none
     const size_t rowBytes = size_t(header.width) * Decode::kBytes;
     const size_t rowsPerStretch = std::max<size_t>(1, kUncompressedStretch / rowBytes);
@@ -487,18 +490,18 @@ void CTGA::Save(const char* path, int width, int height, const CColor* pixels, b
 }
 
 void CTGA::WriteHeader(FileHandle* handle, int width, int height, bool rle) {
-    File.WriteU8(handle, 0);                      // no image ID
-    File.WriteU8(handle, 0);                      // no colour map
-    File.WriteU8(handle, rle ? 10 : 2);           // true colour, run-length encoded or not
-    File.WriteU16(handle, 0);                     // colour map: first index,
-    File.WriteU16(handle, 0);                     // length
-    File.WriteU8(handle, 0);                      // and entry size
-    File.WriteU16(handle, 0);                     // x origin
-    File.WriteU16(handle, 0);                     // y origin
+    File.WriteU8(handle, 0);             // no image ID
+    File.WriteU8(handle, 0);             // no colour map
+    File.WriteU8(handle, rle ? 10 : 2);  // true colour, run-length encoded or not
+    File.WriteU16(handle, 0);            // colour map: first index,
+    File.WriteU16(handle, 0);            // length
+    File.WriteU8(handle, 0);             // and entry size
+    File.WriteU16(handle, 0);            // x origin
+    File.WriteU16(handle, 0);            // y origin
     File.WriteU16(handle, uint16_t(width));
     File.WriteU16(handle, uint16_t(height));
-    File.WriteU8(handle, 32);                     // bits per pixel
-    File.WriteU8(handle, 8);                      // 8 alpha bits, bottom row first, left to right
+    File.WriteU8(handle, 32);  // bits per pixel
+    File.WriteU8(handle, 8);   // 8 alpha bits, bottom row first, left to right
 }
 
 // A CColor's bytes are blue, green, red, alpha, the order in which the file

@@ -19,7 +19,7 @@ void* __real_malloc(size_t size);
 void* __real_realloc(void* block, size_t size);
 void __real_free(void* block);
 void* __real__ZnamRKSt9nothrow_t(size_t size, const std::nothrow_t& tag);  // operator new[] (nothrow)
-void __real__ZdaPv(void* block);                                         // operator delete[]
+void __real__ZdaPv(void* block);                                           // operator delete[]
 }
 
 namespace {
@@ -55,10 +55,8 @@ void Forget(void* address) {
 // Releases what a refused load left behind, each block as it was allocated.
 void ReleaseBlocks() {
     for (int k = 0; k < blockCount; ++k) {
-        if (blocks[k].allocator == Allocator::colorArray)
-            __real__ZdaPv(blocks[k].address);
-        else
-            __real_free(blocks[k].address);
+        if (blocks[k].allocator == Allocator::colorArray) __real__ZdaPv(blocks[k].address);
+        else __real_free(blocks[k].address);
     }
     blockCount = 0;
 }

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "tests/support/Files.h"
@@ -113,7 +113,7 @@ std::vector<Seed> AllSeeds() {
     }
     seeds.push_back({2, 24, 0, 0x00, 5, kWidth});   // an image ID to skip
     seeds.push_back({2, 24, 24, 0x00, 0, kWidth});  // a colour map to skip
-    seeds.push_back({10, 32, 0, 0x08, 0, 0});      // no pixels at all
+    seeds.push_back({10, 32, 0, 0x08, 0, 0});       // no pixels at all
     return seeds;
 }
 

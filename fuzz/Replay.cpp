@@ -87,7 +87,8 @@ bool IsOneLineAbout(const std::string& output, const std::string& file) {
 // Empty when the outcome is acceptable, otherwise what is wrong with it.
 std::string Problem(const ChildOutcome& outcome, const std::string& file, bool mustLoad) {
     if (outcome.waitStatus == -1) return "could not run the load";
-    if (WIFSIGNALED(outcome.waitStatus)) return std::string("killed by signal ") + strsignal(WTERMSIG(outcome.waitStatus));
+    if (WIFSIGNALED(outcome.waitStatus))
+        return std::string("killed by signal ") + strsignal(WTERMSIG(outcome.waitStatus));
     int status = WEXITSTATUS(outcome.waitStatus);
     if (status == 0 && outcome.output.empty()) return "";
     if (status == 1 && !mustLoad && IsOneLineAbout(outcome.output, file)) return "";

@@ -54,9 +54,7 @@ bool InDisc(long double x) { return x >= -1 && x <= 1; }
 // double, is x.
 int ColumnOfLongitude(float lambda, int W) { return (int)((long double)W * lambda * 0.5L / (long double)kPi); }
 
-int ColumnOf(double x, int W) {
-    return ColumnOfLongitude((float)((long double)asin(x) + (long double)kHalfPi), W);
-}
+int ColumnOf(double x, int W) { return ColumnOfLongitude((float)((long double)asin(x) + (long double)kHalfPi), W); }
 
 // The entry of the pixel at column j of row i, computed on its own.
 GlobeMapEntry MapPixel(int i, int j, float r, float h, int W) {
@@ -168,8 +166,7 @@ int FirstPixelFrom(double start, float r, float h, int first, int last) {
 // columns and is computed once.
 class MapBuilder {
 public:
-    MapBuilder(GlobeMap table, int side, int width)
-        : map(table), N(side), W(width), radius((float)(side * 0.5)) {}
+    MapBuilder(GlobeMap table, int side, int width) : map(table), N(side), W(width), radius((float)(side * 0.5)) {}
 
     void Build() {
         Rows(0, -1, ChordHalfWidth(0, radius));
@@ -223,7 +220,8 @@ private:
         lastColumnStartingAt.resize((size_t)N + 1);
         std::fill(lastColumnStartingAt.begin(), lastColumnStartingAt.begin() + (last - first + 2), 0);
         for (size_t c = 1; c <= columnStarts.size(); c++)
-            lastColumnStartingAt[(size_t)(FirstPixelFrom(columnStarts[c - 1], radius, h, first, last) - first)] = (int)c;
+            lastColumnStartingAt[(size_t)(FirstPixelFrom(columnStarts[c - 1], radius, h, first, last) - first)] =
+                (int)c;
         GlobeMapEntry* row = Row(i);
         GlobeMapEntry* twinRow = Row(twin >= 0 ? twin : i);
         uint16_t twinNumber = (uint16_t)(twin >= 0 ? twin : i);
@@ -245,7 +243,7 @@ private:
     GlobeMap map;
     const int N;
     const int W;
-    const float radius;  // N/2, in single precision, as the disc's centre and radius
+    const float radius;                // N/2, in single precision, as the disc's centre and radius
     std::vector<double> columnStarts;  // made on first use
     std::vector<int> lastColumnStartingAt;
 };

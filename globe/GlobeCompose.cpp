@@ -75,8 +75,12 @@ uint32_t EntryWord(GlobeMapEntry e) { return (uint32_t)e.row << 16 | e.column; }
 struct Frame {
     // darkening: kDarkeningEntries values, filled here.
     Frame(const CColor* texels, int W, int N, int rotationOffset, uint32_t* darkeningTable)
-        : texture(texels), textureEnd(texels + (size_t)W * (size_t)N), width((unsigned)W),
-          offset((unsigned)rotationOffset), lastPlainColumn((unsigned)W / 3), darkening(darkeningTable),
+        : texture(texels),
+          textureEnd(texels + (size_t)W * (size_t)N),
+          width((unsigned)W),
+          offset((unsigned)rotationOffset),
+          lastPlainColumn((unsigned)W / 3),
+          darkening(darkeningTable),
           outsideTexel(texels[rotationOffset].Word()) {
         const unsigned largestBand = width / 2 - lastPlainColumn;
         std::fill(darkeningTable, darkeningTable + kDarkeningEntries, kUnchanged);
@@ -108,8 +112,8 @@ struct Frame {
     const unsigned offset;
     const unsigned lastPlainColumn;  // W/3: the last column shown undarkened
     const uint32_t* const darkening;
-    const uint32_t outsideTexel;     // what an entry {0, 0} shows: row 0, column offset
-    unsigned stretchEnd[3];          // stretch s holds the columns stretchEnd[s - 1] ... stretchEnd[s] - 1
+    const uint32_t outsideTexel;  // what an entry {0, 0} shows: row 0, column offset
+    unsigned stretchEnd[3];       // stretch s holds the columns stretchEnd[s - 1] ... stretchEnd[s] - 1
 };
 
 // Composes pixels j, j + 1, ... whose entry word minus base is an index k
@@ -159,8 +163,7 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
         if (firstColumn > frame.lastPlainColumn)
             j = PortableStretch<true>(entries, j, N, rowWord + firstColumn, columns, texels,
                                       bandFactors + (firstColumn - frame.lastPlainColumn), out);
-        else
-            j = PortableStretch<false>(entries, j, N, rowWord + firstColumn, columns, texels, bandFactors, out);
+        else j = PortableStretch<false>(entries, j, N, rowWord + firstColumn, columns, texels, bandFactors, out);
     }
 }
 
@@ -206,8 +209,8 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
 // The values at the indices of the lanes in use, from a window of sixteen
 // starting at the smallest index of the first lane in use when all of them
 // fit and the window lies before end; gathered otherwise.
-[[gnu::target("avx2")]] inline __m256i Fetch8(const uint32_t* values, const uint32_t* end, __m256i index,
-                                              __m256i inUse, unsigned inUseBits, unsigned firstLane) {
+[[gnu::target("avx2")]] inline __m256i Fetch8(const uint32_t* values, const uint32_t* end, __m256i index, __m256i inUse,
+                                              unsigned inUseBits, unsigned firstLane) {
     const __m256i fifteen = _mm256_set1_epi32(15);
     uint32_t first = Lane8(index, firstLane);
     __m256i fromFirst = _mm256_sub_epi32(index, _mm256_set1_epi32((int)first));
@@ -216,14 +219,13 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
         __m256i second = _mm256_cmpgt_epi32(fromFirst, _mm256_set1_epi32(7));
         return _mm256_blendv_epi8(
             _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(values + first)), fromFirst),
-            _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(values + first + 8)), fromFirst),
-            second);
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(values + first + 8)), fromFirst), second);
     }
     return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), (const int*)values, index, inUse, 4);
 }
 
 [[gnu::target("avx2"), gnu::noinline]] void Avx2Row(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
-                                                     CColor* out) {
+                                                    CColor* out) {
     const uint32_t* textureRow = (const uint32_t*)(frame.texture + (size_t)i * frame.width);
     const uint32_t* textureEnd = (const uint32_t*)frame.textureEnd;
     const uint32_t* darkeningEnd = frame.darkening + kDarkeningEntries;
@@ -310,8 +312,8 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
 #pragma GCC diagnostic pop
 }
 
-[[gnu::target("avx512f"), gnu::noinline]] void Avx512Row(const Frame& frame, int i, const GlobeMapEntry* entries,
-                                                          int N, CColor* out) {
+[[gnu::target("avx512f"), gnu::noinline]] void Avx512Row(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
+                                                         CColor* out) {
     const uint32_t* textureRow = (const uint32_t*)(frame.texture + (size_t)i * frame.width);
     const uint32_t* textureEnd = (const uint32_t*)frame.textureEnd;
     const uint32_t* darkeningEnd = frame.darkening + kDarkeningEntries;

@@ -15,6 +15,4 @@ void CInput::Poll() {
     }
 }
 
-void CInput::Delay(Uint32 ms) {
-    SDL.Delay(ms);
-}
+void CInput::Delay(Uint32 ms) { SDL.Delay(ms); }

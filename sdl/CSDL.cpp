@@ -15,9 +15,7 @@ SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, Ui
     return window;
 }
 
-void CSDL::DestroyWindow(SDL_Window* window) {
-    SDL_DestroyWindow(window);
-}
+void CSDL::DestroyWindow(SDL_Window* window) { SDL_DestroyWindow(window); }
 
 SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
@@ -25,21 +23,13 @@ SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, Uint32 flags) 
     return renderer;
 }
 
-void CSDL::DestroyRenderer(SDL_Renderer* renderer) {
-    SDL_DestroyRenderer(renderer);
-}
+void CSDL::DestroyRenderer(SDL_Renderer* renderer) { SDL_DestroyRenderer(renderer); }
 
-void CSDL::Quit() {
-    SDL_Quit();
-}
+void CSDL::Quit() { SDL_Quit(); }
 
-void CSDL::Delay(Uint32 ms) {
-    SDL_Delay(ms);
-}
+void CSDL::Delay(Uint32 ms) { SDL_Delay(ms); }
 
-int CSDL::PollEvent(SDL_Event* event) {
-    return SDL_PollEvent(event);
-}
+int CSDL::PollEvent(SDL_Event* event) { return SDL_PollEvent(event); }
 
 void CSDL::SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
     if (SDL_SetRenderDrawColor(renderer, r, g, b, a) != 0) Fail("CSDL::SetRenderDrawColor");
@@ -49,9 +39,7 @@ void CSDL::RenderClear(SDL_Renderer* renderer) {
     if (SDL_RenderClear(renderer) != 0) Fail("CSDL::RenderClear");
 }
 
-void CSDL::RenderPresent(SDL_Renderer* renderer) {
-    SDL_RenderPresent(renderer);
-}
+void CSDL::RenderPresent(SDL_Renderer* renderer) { SDL_RenderPresent(renderer); }
 
 SDL_Texture* CSDL::CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
     SDL_Texture* texture = SDL_CreateTexture(renderer, format, access, w, h);
@@ -63,9 +51,7 @@ void CSDL::UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void*
     if (SDL_UpdateTexture(texture, rect, pixels, pitch) != 0) Fail("CSDL::UpdateTexture");
 }
 
-void CSDL::DestroyTexture(SDL_Texture* texture) {
-    SDL_DestroyTexture(texture);
-}
+void CSDL::DestroyTexture(SDL_Texture* texture) { SDL_DestroyTexture(texture); }
 
 void CSDL::RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect, const SDL_Rect* dstrect) {
     if (SDL_RenderCopy(renderer, texture, srcrect, dstrect) != 0) Fail("CSDL::RenderCopy");

@@ -58,14 +58,10 @@ struct BresenhamLine {
     int64_t major;  // M = |du| >= 1
     int64_t minor;  // m = |dv| <= M
 
-    Int128 MinorSteps(int64_t k) const {
-        return (Int128(2) * minor * k + major) / (Int128(2) * major);
-    }
+    Int128 MinorSteps(int64_t k) const { return (Int128(2) * minor * k + major) / (Int128(2) * major); }
 
     // The first step k with n(k) >= n, for minor > 0.
-    Int128 FirstStepWithMinorSteps(Int128 n) const {
-        return CeilDiv(Int128(2) * major * n - major, Int128(2) * minor);
-    }
+    Int128 FirstStepWithMinorSteps(Int128 n) const { return CeilDiv(Int128(2) * major * n - major, Int128(2) * minor); }
 
     // The steps whose pixel lies inside a buffer of uSize along u, vSize along v.
     Range StepsInside(int64_t uSize, int64_t vSize) const {
@@ -94,9 +90,7 @@ struct BresenhamLine {
     }
 };
 
-int Sign(int64_t value) {
-    return (value > 0) - (value < 0);
-}
+int Sign(int64_t value) { return (value > 0) - (value < 0); }
 
 // One pass of the midpoint circle: the point (x, y) of the first octant and
 // the decision value d for the next.
@@ -139,9 +133,7 @@ public:
     }
 
     // Y(x), for 0 <= x <= r.
-    int64_t Y(int64_t x) const {
-        return (SquareRoot(4 * Square(r) - 4 * Square(x)) + 1) / 2;
-    }
+    int64_t Y(int64_t x) const { return (SquareRoot(4 * Square(r) - 4 * Square(x)) + 1) / 2; }
 
     // The last x in [0, r] with Y(x) >= y; -1 when there is none.
     int64_t LastXReaching(int64_t y) const {
@@ -151,9 +143,7 @@ public:
     }
 
     // The x in [0, r] whose Y(x) lies in ys.
-    Range XsWithYIn(Range ys) const {
-        return {LastXReaching(ys.hi + 1) + 1, LastXReaching(ys.lo)};
-    }
+    Range XsWithYIn(Range ys) const { return {LastXReaching(ys.hi + 1) + 1, LastXReaching(ys.lo)}; }
 
     MidpointPass Enter(int64_t x) const {
         int64_t y = Y(x);

@@ -10,9 +10,7 @@ namespace {
 
 // One channel of the source s over the destination d with alpha a, rounded
 // to nearest: a = 255 gives s and a = 0 gives d.
-uint8_t Blend(unsigned s, unsigned d, unsigned a) {
-    return static_cast<uint8_t>((s * a + d * (255 - a) + 127) / 255);
-}
+uint8_t Blend(unsigned s, unsigned d, unsigned a) { return static_cast<uint8_t>((s * a + d * (255 - a) + 127) / 255); }
 
 CColor Over(CColor source, CColor destination) {
     unsigned a = source.a;

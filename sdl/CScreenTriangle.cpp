@@ -31,9 +31,7 @@ struct Vertex {
 
 // (b - a) x (p - a): positive when p lies on the side of the edge a -> b that
 // a counter-clockwise triangle (on screen, with y down) has inside.
-Int128 Cross(Vertex a, Vertex b, Vertex p) {
-    return Int128(b.x - a.x) * (p.y - a.y) - Int128(b.y - a.y) * (p.x - a.x);
-}
+Int128 Cross(Vertex a, Vertex b, Vertex p) { return Int128(b.x - a.x) * (p.y - a.y) - Int128(b.y - a.y) * (p.x - a.x); }
 
 // One edge a -> b of a triangle whose inside is where Cross > 0, seen on one
 // row of pixel centres: the doubled edge function at the centre of column x,

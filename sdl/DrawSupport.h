@@ -21,9 +21,7 @@ struct Range {
     bool Empty() const { return lo > hi; }
 };
 
-inline Range Intersect(Range a, Range b) {
-    return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)};
-}
+inline Range Intersect(Range a, Range b) { return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; }
 
 inline int64_t Clamp(Int128 value, int64_t lo, int64_t hi) {
     if (value < lo) return lo;

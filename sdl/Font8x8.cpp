@@ -158,8 +158,6 @@ constexpr Table kTable = Build();
 
 }  // namespace
 
-const uint8_t* Glyph(unsigned char c) {
-    return kTable.rows[c >= 32 && c <= 126 ? c - 32 : kBox];
-}
+const uint8_t* Glyph(unsigned char c) { return kTable.rows[c >= 32 && c <= 126 ? c - 32 : kBox]; }
 
 }  // namespace font

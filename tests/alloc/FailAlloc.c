@@ -32,8 +32,8 @@ static void* (*realAlignedAlloc)(size_t, size_t);
 static _Alignas(16) char bootstrap[16384];
 static size_t bootstrapUsed;
 
-static int armed;                /* main has started */
-static unsigned long calls;      /* allocation calls since then */
+static int armed;                 /* main has started */
+static unsigned long calls;       /* allocation calls since then */
 static unsigned long failingCall; /* 0: none fails */
 
 /* Stores the next definition of name into the function pointer at slot
@@ -144,8 +144,8 @@ static int ArmedMain(int argc, char** argv, char** envp) {
 }
 
 /* The C runtime's entry calls main through here, which arms the counting. */
-int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, void (*init)(void),
-                      void (*fini)(void), void (*rtldFini)(void), void* stackEnd) {
+int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, void (*init)(void), void (*fini)(void),
+                      void (*rtldFini)(void), void* stackEnd) {
     int (*real)(int (*)(int, char**, char**), int, char**, void (*)(void), void (*)(void), void (*)(void), void*);
     Find(&real, "__libc_start_main");
     programMain = main;

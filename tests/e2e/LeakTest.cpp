@@ -25,17 +25,12 @@ constexpr std::chrono::seconds kCheckedPatience{300};
 constexpr int kLeakFound = 99;
 
 std::vector<std::string> CheckedEarth() {
-    return {"valgrind",
-            "--leak-check=full",
-            "--show-leak-kinds=definite,indirect",
-            "--errors-for-leak-kinds=definite,indirect",
-            "--error-exitcode=" + std::to_string(kLeakFound),
+    return {"valgrind", "--leak-check=full", "--show-leak-kinds=definite,indirect",
+            "--errors-for-leak-kinds=definite,indirect", "--error-exitcode=" + std::to_string(kLeakFound),
             "--suppressions=" + kSuppressions,
             // Names the libraries that SDL has unloaded by the time of the
             // leak report (the GL driver), so the suppressions can match them.
-            "--keep-debuginfo=yes",
-            "--log-file=valgrind.log",
-            kEarth};
+            "--keep-debuginfo=yes", "--log-file=valgrind.log", kEarth};
 }
 
 Image SmallTexture() {

@@ -72,7 +72,8 @@ std::vector<std::string> EventBatch(Window window, int count, int& slot) {
         } else {
             int x = 20 + (slot * 37) % 400;
             int y = 20 + (slot * 53) % 400;
-            argv.insert(argv.end(), {"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y)});
+            argv.insert(argv.end(),
+                        {"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y)});
         }
     }
     return argv;

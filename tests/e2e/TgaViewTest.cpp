@@ -133,12 +133,13 @@ TEST_P(TgaViewFailure, PrintsOneLineAndExitsWithStatus1) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TgaViewFailure,
-    ::testing::Values(
-        Failure{"MissingFile", {}, false, "picture\\.tga : Error while opening file\\n"},
-        // Image type 0 ("no image data") is not a kind the reader loads.
-        Failure{"MalformedFile", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 8}, false,
-                "TGA picture\\.tga : Wrong format\\n"},
-        Failure{"WindowTallerThanSDLAllows", {}, true, "Error in CSDL::CreateWindow : [^\\n]*\\n"}),
+    ::testing::Values(Failure{"MissingFile", {}, false, "picture\\.tga : Error while opening file\\n"},
+                      // Image type 0 ("no image data") is not a kind the reader loads.
+                      Failure{"MalformedFile",
+                              {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 8},
+                              false,
+                              "TGA picture\\.tga : Wrong format\\n"},
+                      Failure{"WindowTallerThanSDLAllows", {}, true, "Error in CSDL::CreateWindow : [^\\n]*\\n"}),
     [](const ::testing::TestParamInfo<Failure>& tested) { return tested.param.name; });
 
 }  // namespace

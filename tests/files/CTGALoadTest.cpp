@@ -151,11 +151,11 @@ const CColor kBlue248 = Rgba(0, 0, 248), kGreen248 = Rgba(0, 248, 0), kRed248 = 
 const Bytes kMap24 = {0x01, 0x02, 0x03, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23};
 const CColor kEntry24[3] = {Rgba(0x03, 0x02, 0x01), Rgba(0x13, 0x12, 0x11), Rgba(0x23, 0x22, 0x21)};
 const Bytes kMap32 = {0x01, 0x02, 0x03, 0x04, 0x11, 0x12, 0x13, 0x14, 0x21, 0x22, 0x23, 0x24};
-const CColor kEntry32[3] = {Rgba(0x03, 0x02, 0x01, 0x04), Rgba(0x13, 0x12, 0x11, 0x14),
-                           Rgba(0x23, 0x22, 0x21, 0x24)};
+const CColor kEntry32[3] = {Rgba(0x03, 0x02, 0x01, 0x04), Rgba(0x13, 0x12, 0x11, 0x14), Rgba(0x23, 0x22, 0x21, 0x24)};
 const Bytes kMap555 = {0x1F, 0x00, 0xE0, 0x83, 0x01, 0x7C};
 const CColor kEntry555[3] = {kBlue248, kGreen248, kRed248};
 
+// clang-format off
 const Case kCases[] = {
     {"raw24_bottom_up", With(2, 24, 0x00), {}, {},
      {{0x10, 0x20, 0x30}, {0x40, 0x50, 0x60}, {0x70, 0x80, 0x90}},
@@ -223,6 +223,7 @@ const Case kCases[] = {
     {"rle_mapped16_entry16_first300", Mapped(9, 16, 0x30, 300, 16), {}, kMap555,
      {{0x2E, 0x01}, {0x2C, 0x01}, {0x2D, 0x01}}, {kEntry555[2], kEntry555[0], kEntry555[1]}},
 };
+// clang-format on
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -244,8 +245,7 @@ TEST_P(TgaLoad, DecodesTheLopsidedF) {
             EXPECT_EQ(image.At(x, y), c.colors[kPattern[y][x]]) << "at x " << x << ", y " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TgaLoad, ::testing::ValuesIn(kCases),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(Kinds, TgaLoad, ::testing::ValuesIn(kCases), ByName());
 
 // A 2 x 2 image of four distinct 24-bit pixels P0 P1 P2 P3 in file order.
 struct Orientation {
@@ -346,14 +346,14 @@ TEST_P(TgaPixel, Decodes) {
     EXPECT_EQ(Load(file).At(0, 0), s.color);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, TgaPixel,
-    ::testing::Values(Single{"rgb16_all_bits", 2, 16, {0xFF, 0x7F}, Rgba(248, 248, 248)},
-                      Single{"rgb16_bit15_is_not_alpha", 2, 16, {0x00, 0x80}, kBlack},
-                      Single{"bgra32", 2, 32, {0x10, 0x20, 0x30, 0x40}, Rgba(0x30, 0x20, 0x10, 0x40)},
-                      Single{"grey16", 3, 16, {0x34, 0x12}, Rgba(0x12, 0x12, 0x12)},
-                      Single{"grey8", 3, 8, {0x80}, Rgba(128, 128, 128)}),
-    ByName());
+INSTANTIATE_TEST_SUITE_P(Values, TgaPixel,
+                         ::testing::Values(Single{"rgb16_all_bits", 2, 16, {0xFF, 0x7F}, Rgba(248, 248, 248)},
+                                           Single{"rgb16_bit15_is_not_alpha", 2, 16, {0x00, 0x80}, kBlack},
+                                           Single{
+                                               "bgra32", 2, 32, {0x10, 0x20, 0x30, 0x40}, Rgba(0x30, 0x20, 0x10, 0x40)},
+                                           Single{"grey16", 3, 16, {0x34, 0x12}, Rgba(0x12, 0x12, 0x12)},
+                                           Single{"grey8", 3, 8, {0x80}, Rgba(128, 128, 128)}),
+                         ByName());
 
 // Run-length packets: 82 is a run of three, 01 a raw packet of two.
 TEST(TgaRLE, RunAndRawPacketsExpand) {
@@ -423,8 +423,7 @@ TEST_P(TgaOverrun, IsWrongFormatAndClosesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Packets, TgaOverrun,
-                         ::testing::Values(Overrun{"run_of_three", {0x82, 1, 2, 3}},
-                                           Overrun{"raw_of_three", {0x02}},
+                         ::testing::Values(Overrun{"run_of_three", {0x82, 1, 2, 3}}, Overrun{"raw_of_three", {0x02}},
                                            Overrun{"second_packet", {0x80, 1, 2, 3, 0x81, 4, 5, 6}}),
                          ByName());
 
@@ -488,14 +487,14 @@ TEST_P(TgaHeaderRule, IsWrongFormatAndClosesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, TgaHeaderRule,
-    ::testing::Values(Broken{"map_type_2", Broke(1, 2)}, Broken{"type_0", Broke(2, 0)},
-                      Broken{"type_4", Broke(2, 4)}, Broken{"type_8", Broke(2, 8)},
-                      Broken{"type_32", Broke(2, 32)}, Broken{"type_33", Broke(2, 33)},
-                      Broken{"entry_size_8", Broke(7, 8, MappedOne())}, Broken{"entry_size_0", Broke(7, 0, MappedOne())},
-                      Broken{"depth_15", Broke(16, 15)}, Broken{"depth_0", Broke(16, 0)},
-                      Broken{"depth_7", Broke(16, 7)}, Broken{"descriptor_0x40", Broke(17, 0x40)},
-                      Broken{"descriptor_0x80", Broke(17, 0x80)}, Broken{"descriptor_0x04", Broke(17, 0x04)},
-                      Broken{"descriptor_0x0F", Broke(17, 0x0F)}, Broken{"mapped_length_0", Broke(5, 0, MappedOne())},
+    ::testing::Values(Broken{"map_type_2", Broke(1, 2)}, Broken{"type_0", Broke(2, 0)}, Broken{"type_4", Broke(2, 4)},
+                      Broken{"type_8", Broke(2, 8)}, Broken{"type_32", Broke(2, 32)}, Broken{"type_33", Broke(2, 33)},
+                      Broken{"entry_size_8", Broke(7, 8, MappedOne())},
+                      Broken{"entry_size_0", Broke(7, 0, MappedOne())}, Broken{"depth_15", Broke(16, 15)},
+                      Broken{"depth_0", Broke(16, 0)}, Broken{"depth_7", Broke(16, 7)},
+                      Broken{"descriptor_0x40", Broke(17, 0x40)}, Broken{"descriptor_0x80", Broke(17, 0x80)},
+                      Broken{"descriptor_0x04", Broke(17, 0x04)}, Broken{"descriptor_0x0F", Broke(17, 0x0F)},
+                      Broken{"mapped_length_0", Broke(5, 0, MappedOne())},
                       // Each rule is checked as soon as its bytes are in, before
                       // a short file could fail a later read.
                       Broken{"map_type_2_in_two_bytes", {0, 2}}, Broken{"type_0_in_three_bytes", {0, 0, 0}},
@@ -534,16 +533,16 @@ TEST_P(TgaTruncated, IsAReadErrorAndClosesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TgaTruncated,
-    ::testing::Values(
-        Short{"empty", {}}, Short{"inside_the_header", Prefix(TgaHeaderBytes(TgaFields()), 10)},
-        Short{"inside_the_image_id", Join({TgaHeaderBytes(WithIdAndMap(TgaFields(), 20, 0, 0, 0)), {1, 2, 3}})},
-        Short{"inside_the_colour_map", Join({TgaHeaderBytes(MappedOne()), {1, 2}})},
-        Short{"inside_the_pixels", Join({TgaHeaderBytes(Sized(2, 2, 2)), Bytes(11, 0)})},
-        Short{"pixels_after_a_long_map_skip", Join({TgaHeaderBytes(WithIdAndMap(Sized(2, 1, 1), 0, 1, 100, 24)),
-                                                    Bytes(100, 0)})},
-        Short{"before_a_packet", Join({TgaHeaderBytes(Sized(10, 2, 1)), {0x80, 1, 2, 3}})},
-        Short{"inside_a_raw_packet", Join({TgaHeaderBytes(Sized(10, 2, 1)), {0x01, 1, 2, 3, 4}})},
-        Short{"inside_a_run_value", Join({TgaHeaderBytes(Sized(10, 2, 1)), {0x81, 1, 2}})}),
+    ::testing::Values(Short{"empty", {}}, Short{"inside_the_header", Prefix(TgaHeaderBytes(TgaFields()), 10)},
+                      Short{"inside_the_image_id",
+                            Join({TgaHeaderBytes(WithIdAndMap(TgaFields(), 20, 0, 0, 0)), {1, 2, 3}})},
+                      Short{"inside_the_colour_map", Join({TgaHeaderBytes(MappedOne()), {1, 2}})},
+                      Short{"inside_the_pixels", Join({TgaHeaderBytes(Sized(2, 2, 2)), Bytes(11, 0)})},
+                      Short{"pixels_after_a_long_map_skip",
+                            Join({TgaHeaderBytes(WithIdAndMap(Sized(2, 1, 1), 0, 1, 100, 24)), Bytes(100, 0)})},
+                      Short{"before_a_packet", Join({TgaHeaderBytes(Sized(10, 2, 1)), {0x80, 1, 2, 3}})},
+                      Short{"inside_a_raw_packet", Join({TgaHeaderBytes(Sized(10, 2, 1)), {0x01, 1, 2, 3, 4}})},
+                      Short{"inside_a_run_value", Join({TgaHeaderBytes(Sized(10, 2, 1)), {0x81, 1, 2}})}),
     ByName());
 
 TEST(TgaMissing, IsAnOpenErrorWithoutThePrefix) {
@@ -589,14 +588,14 @@ TgaFields Largest(uint8_t type, uint8_t depth, uint16_t mapLength = 0) {
 Bytes Claim(const TgaFields& h) { return Join({TgaHeaderBytes(h), Bytes(size_t(h.mapLength) * 4, 0)}); }
 
 // The run-length files hold one packet, so the raw data has begun.
-INSTANTIATE_TEST_SUITE_P(
-    Files, TgaClaimsTooMuch,
-    ::testing::Values(Claimed{"raw32", Claim(Largest(2, 32))},
-                      Claimed{"rle32", Join({Claim(Largest(10, 32)), {0x80, 1, 2, 3, 4}})},
-                      Claimed{"grey8", Claim(Largest(3, 8))}, Claimed{"mapped16", Claim(Largest(1, 16, 1))},
-                      Claimed{"rle_mapped8", Join({Claim(Largest(9, 8, 1)), {0x00, 0x00}})},
-                      Claimed{"largest_map_cut_short", TgaHeaderBytes(Largest(1, 16, 65535))}),
-    ByName());
+INSTANTIATE_TEST_SUITE_P(Files, TgaClaimsTooMuch,
+                         ::testing::Values(Claimed{"raw32", Claim(Largest(2, 32))},
+                                           Claimed{"rle32", Join({Claim(Largest(10, 32)), {0x80, 1, 2, 3, 4}})},
+                                           Claimed{"grey8", Claim(Largest(3, 8))},
+                                           Claimed{"mapped16", Claim(Largest(1, 16, 1))},
+                                           Claimed{"rle_mapped8", Join({Claim(Largest(9, 8, 1)), {0x00, 0x00}})},
+                                           Claimed{"largest_map_cut_short", TgaHeaderBytes(Largest(1, 16, 65535))}),
+                         ByName());
 
 // A valid image that does not fit: a run-length file of a few megabytes that
 // expands to 16384 x 16384 grey pixels (256 MiB raw, 1 GiB as an array).

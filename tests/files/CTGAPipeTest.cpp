@@ -72,16 +72,17 @@ TEST_P(TgaPipe, LoadsWhatTheDiskLoads) {
 
 // Colour-mapped kinds, raw and run-length, 8- and 16-bit values, each map
 // entry size and orientation; the largest is read in many growing steps.
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, TgaPipe,
-    ::testing::Values(Piped{{"mapped8_entry24", 1, 8, 24, 0x00}, 97, 61},
-                      Piped{{"mapped8_entry15", 1, 8, 15, 0x10}, 33, 7},
-                      Piped{{"mapped16_entry32", 1, 16, 32, 0x30}, 97, 61},
-                      Piped{{"mapped16_entry16_large", 1, 16, 16, 0x20}, 1500, 900},
-                      Piped{{"mapped8_entry24_rle", 9, 8, 24, 0x00}, 97, 61},
-                      Piped{{"mapped16_entry32_rle_large", 9, 16, 32, 0x10}, 1500, 900},
-                      Piped{{"mapped8_entry24_empty", 1, 8, 24, 0x00}, 0, 5}),
-    [](const ::testing::TestParamInfo<Piped>& param) { return std::string(param.param.kind.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, TgaPipe,
+                         ::testing::Values(Piped{{"mapped8_entry24", 1, 8, 24, 0x00}, 97, 61},
+                                           Piped{{"mapped8_entry15", 1, 8, 15, 0x10}, 33, 7},
+                                           Piped{{"mapped16_entry32", 1, 16, 32, 0x30}, 97, 61},
+                                           Piped{{"mapped16_entry16_large", 1, 16, 16, 0x20}, 1500, 900},
+                                           Piped{{"mapped8_entry24_rle", 9, 8, 24, 0x00}, 97, 61},
+                                           Piped{{"mapped16_entry32_rle_large", 9, 16, 32, 0x10}, 1500, 900},
+                                           Piped{{"mapped8_entry24_empty", 1, 8, 24, 0x00}, 0, 5}),
+                         [](const ::testing::TestParamInfo<Piped>& param) {
+                             return std::string(param.param.kind.name);
+                         });
 
 // A true-colour file skips its (empty) colour map with a seek, which a pipe
 // refuses: the plain steps' own failure, with the file closed.

@@ -104,7 +104,8 @@ TEST_P(TgaUncompressedRows, EveryPixelOfEveryStretchLands) {
     // What each stored pixel must load as, back in picture order.
     for (CColor c : picture.pixels) {
         if (u.type == 3) want.push_back(CColor(c.g, c.g, c.g, 255));
-        else if (u.depth == 16) want.push_back(CColor(uint8_t(c.r & 0xF8), uint8_t(c.g & 0xF8), uint8_t(c.b & 0xF8), 255));
+        else if (u.depth == 16)
+            want.push_back(CColor(uint8_t(c.r & 0xF8), uint8_t(c.g & 0xF8), uint8_t(c.b & 0xF8), 255));
         else if (u.depth == 24) want.push_back(CColor(c.r, c.g, c.b, 255));
         else want.push_back(c);
     }
@@ -168,7 +169,8 @@ Mapped RunLengthMapped(uint8_t descriptor) {
         int y = (descriptor & 0x20) ? i : height - 1 - i;
         for (int j = 0; j < width; j++) {
             int x = (descriptor & 0x10) ? width - 1 - j : j;
-            picture.pixels[size_t(y) * size_t(width) + size_t(x)] = palette.pixels[values[size_t(i) * size_t(width) + size_t(j)]];
+            picture.pixels[size_t(y) * size_t(width) + size_t(x)] =
+                palette.pixels[values[size_t(i) * size_t(width) + size_t(j)]];
         }
     }
     return {picture, bytes};

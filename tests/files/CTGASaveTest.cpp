@@ -22,8 +22,24 @@ CColor Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return CColor(r, g, b,
 // The header every saved file starts with: true colour (10 when run-length
 // encoded, else 2), no ID, no colour map, 32 bits, 8 alpha bits, bottom row first.
 Bytes SavedHeader(uint16_t width, uint16_t height, bool rle) {
-    return {0, 0, uint8_t(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(width & 0xFF), uint8_t(width >> 8),
-            uint8_t(height & 0xFF), uint8_t(height >> 8), 32, 8};
+    return {0,
+            0,
+            uint8_t(rle ? 10 : 2),
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            uint8_t(width & 0xFF),
+            uint8_t(width >> 8),
+            uint8_t(height & 0xFF),
+            uint8_t(height >> 8),
+            32,
+            8};
 }
 
 Bytes Save(const Row& pixels, int width, int height, bool rle) {
@@ -47,10 +63,8 @@ Row DistinctRow(int count) {
 Row Letters(const std::string& letters) {
     Row row;
     for (char c : letters) {
-        if (c == 'a')
-            row.push_back(Rgba(0, 0, 0, 0));
-        else
-            row.push_back(Distinct(c - 'A'));
+        if (c == 'a') row.push_back(Rgba(0, 0, 0, 0));
+        else row.push_back(Distinct(c - 'A'));
     }
     return row;
 }
@@ -106,10 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"ABBBBC", Letters("ABBBBC"), {{0x00, 0, 1}, {0x83, 1, 1}, {0x00, 5, 1}}},
         RowCase{"130_equal", Same(130), {{0xFF, 0, 1}, {0x01, 128, 2}}},
         RowCase{"131_equal", Same(131), {{0xFF, 0, 1}, {0x82, 128, 1}}},
-        RowCase{"129_equal", Same(129), {{0xFF, 0, 1}, {0x00, 128, 1}}},
-        RowCase{"A", Letters("A"), {{0x00, 0, 1}}},
-        RowCase{"AA", Letters("AA"), {{0x01, 0, 2}}},
-        RowCase{"AAA", Letters("AAA"), {{0x82, 0, 1}}},
+        RowCase{"129_equal", Same(129), {{0xFF, 0, 1}, {0x00, 128, 1}}}, RowCase{"A", Letters("A"), {{0x00, 0, 1}}},
+        RowCase{"AA", Letters("AA"), {{0x01, 0, 2}}}, RowCase{"AAA", Letters("AAA"), {{0x82, 0, 1}}},
         RowCase{"AABBB", Letters("AABBB"), {{0x01, 0, 2}, {0x82, 2, 1}}},
         RowCase{"AAABCC", Letters("AAABCC"), {{0x82, 0, 1}, {0x02, 3, 3}}},
         RowCase{"AAABBB", Letters("AAABBB"), {{0x82, 0, 1}, {0x82, 3, 1}}},
@@ -277,7 +289,8 @@ TEST(TgaSave, RawAndRLELoadBackUnchangedAlphaIncluded) {
             for (bool rle : {false, true}) {
                 TempFile file("roundtrip.tga");
                 TGA.Save(file.Path(), size.width, size.height, pixels->data(), rle);
-                SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + (rle ? " rle" : " raw"));
+                SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                             (rle ? " rle" : " raw"));
                 ExpectLoadsBack(file, *pixels, size.width, size.height);
             }
     }

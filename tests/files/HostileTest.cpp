@@ -156,35 +156,33 @@ const Bytes kMap4 = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA,
 INSTANTIATE_TEST_SUITE_P(
     Files, TgaHostile,
     ::testing::Values(
-        Hostile{"rle_mapped_with_map_length_0", Tga({0, 1, 9, 0, 0, 24, 1, 1, 8, 0}, {{0x80, 0}}), Ends::wrongFormat, ""},
+        Hostile{"rle_mapped_with_map_length_0", Tga({0, 1, 9, 0, 0, 24, 1, 1, 8, 0}, {{0x80, 0}}), Ends::wrongFormat,
+                ""},
         // Values 4 to 8 around a map of entries 5 and 6, then values whose low
         // 16 bits (or low byte) would name an entry.
         Hostile{"mapped32_values_around_the_map",
-                Tga({0, 1, 1, 5, 2, 24, 7, 1, 32, 0x20},
-                    {{0x11, 0x22, 0x33, 0x44, 0x55, 0x66},
-                     {4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0},
-                     {5, 0, 1, 0, 6, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF}}),
+                Tga({0, 1, 1, 5, 2, 24, 7, 1, 32, 0x20}, {{0x11, 0x22, 0x33, 0x44, 0x55, 0x66},
+                                                          {4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0},
+                                                          {5, 0, 1, 0, 6, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF}}),
                 Ends::loaded, "7 x 1: ff000000 ff332211 ff665544 ff000000 ff000000 ff000000 ff000000"},
         // A map from 0xFFFE to 0x10001: entries past 16 bits are reached by
         // 24-bit values, never by the values they would wrap to.
         Hostile{"mapped24_map_past_16_bits",
                 Tga({0, 1, 1, 0xFFFE, 4, 24, 7, 1, 24, 0x20},
-                    {kMap4,
-                     {0xFE, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x01, 0x02, 0x00, 0x01,
-                      0x00, 0x00, 0x00, 0x01, 0x00, 0x00}}),
+                    {kMap4, {0xFE, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00,
+                             0x01, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}}),
                 Ends::loaded, "7 x 1: ff332211 ff665544 ff998877 ffccbbaa ff000000 ff000000 ff000000"},
         Hostile{"mapped16_map_past_16_bits",
                 Tga({0, 1, 9, 0xFFFF, 3, 24, 3, 1, 16, 0x20}, {kMap3, {0x02, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}}),
                 Ends::loaded, "3 x 1: ff332211 ff000000 ff000000"},
-        Hostile{"mapped8_map_beyond_every_value",
-                Tga({0, 1, 1, 0xFFFF, 3, 24, 2, 1, 8, 0}, {kMap3, {0xFF, 0x00}}), Ends::loaded,
-                "2 x 1: ff000000 ff000000"},
+        Hostile{"mapped8_map_beyond_every_value", Tga({0, 1, 1, 0xFFFF, 3, 24, 2, 1, 8, 0}, {kMap3, {0xFF, 0x00}}),
+                Ends::loaded, "2 x 1: ff000000 ff000000"},
         // Tiny files that claim the largest image; a few packets of the run-length
         // ones have arrived, so memory for them is in use.
-        Hostile{"raw16_65535_square", Tga({0, 0, 2, 0, 0, 0, 65535, 65535, 16, 0}, {{1, 2, 3, 4}}),
-                Ends::readError, ""},
-        Hostile{"rle8_65535_square_after_2000_runs", Tga({0, 0, 11, 0, 0, 0, 65535, 65535, 8, 0}, {Times(2000, {0xFF, 7})}),
-                Ends::readError, ""},
+        Hostile{"raw16_65535_square", Tga({0, 0, 2, 0, 0, 0, 65535, 65535, 16, 0}, {{1, 2, 3, 4}}), Ends::readError,
+                ""},
+        Hostile{"rle8_65535_square_after_2000_runs",
+                Tga({0, 0, 11, 0, 0, 0, 65535, 65535, 8, 0}, {Times(2000, {0xFF, 7})}), Ends::readError, ""},
         Hostile{"rle32_65535_wide_cut_in_a_raw_packet",
                 Tga({0, 0, 10, 0, 0, 0, 65535, 1, 32, 0}, {Times(100, {0xFF, 1, 2, 3, 4}), {0x7F, 1, 2, 3}}),
                 Ends::readError, ""},
@@ -232,26 +230,29 @@ TEST_P(TgaEveryPrefix, LoadsWholeAndFailsToReadCutAnywhere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, TgaEveryPrefix,
-    ::testing::Values(
-        // 3 x 2, 16-bit map entries (blue, green, red), an image ID, bottom row
-        // first: a run of 3 of value 1, then values 0, 2, 1 raw.
-        Whole{"rle_mapped_with_id",
-              Tga({3, 1, 9, 0, 3, 16, 3, 2, 8, 0}, {{'i', 'd', '!'}, {0x1F, 0x00, 0xE0, 0x03, 0x00, 0x7C}, {0x82, 1, 0x02, 0, 2, 1}}),
-              "3 x 2: ff0000f8 fff80000 ff00f800 ff00f800 ff00f800 ff00f800"},
-        // 2 x 2, 16-bit 5-5-5, top row first, behind a colour map it skips.
-        Whole{"raw16_skipping_a_map",
-              Tga({0, 1, 2, 0, 2, 24, 2, 2, 16, 0x20}, {Times(6, {0xEE}), {0x1F, 0x00, 0xE0, 0x03, 0x00, 0x7C, 0xFF, 0x7F}}),
-              "2 x 2: ff0000f8 ff00f800 fff80000 fff8f8f8"},
-        // 5 x 1 greyscale: a run of 4, then one raw value.
-        Whole{"rle_grey8", Tga({0, 0, 11, 0, 0, 0, 5, 1, 8, 0}, {{0x83, 0x40, 0x00, 0xC0}}),
-              "5 x 1: ff404040 ff404040 ff404040 ff404040 ffc0c0c0"},
-        // 3 x 1, 32 bits, right to left: one raw pixel, then a run of 2.
-        Whole{"rle32_right_to_left",
-              Tga({0, 0, 10, 0, 0, 0, 3, 1, 32, 0x18}, {{0x00, 0x01, 0x02, 0x03, 0x80}, {0x81, 0x04, 0x05, 0x06, 0x07}}),
-              "3 x 1: 07060504 07060504 80030201"}),
-    [](const ::testing::TestParamInfo<Whole>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, TgaEveryPrefix,
+                         ::testing::Values(
+                             // 3 x 2, 16-bit map entries (blue, green, red), an image ID, bottom row
+                             // first: a run of 3 of value 1, then values 0, 2, 1 raw.
+                             Whole{
+                                 "rle_mapped_with_id",
+                                 Tga({3, 1, 9, 0, 3, 16, 3, 2, 8, 0},
+                                     {{'i', 'd', '!'}, {0x1F, 0x00, 0xE0, 0x03, 0x00, 0x7C}, {0x82, 1, 0x02, 0, 2, 1}}),
+                                 "3 x 2: ff0000f8 fff80000 ff00f800 ff00f800 ff00f800 ff00f800"},
+                             // 2 x 2, 16-bit 5-5-5, top row first, behind a colour map it skips.
+                             Whole{"raw16_skipping_a_map",
+                                   Tga({0, 1, 2, 0, 2, 24, 2, 2, 16, 0x20},
+                                       {Times(6, {0xEE}), {0x1F, 0x00, 0xE0, 0x03, 0x00, 0x7C, 0xFF, 0x7F}}),
+                                   "2 x 2: ff0000f8 ff00f800 fff80000 fff8f8f8"},
+                             // 5 x 1 greyscale: a run of 4, then one raw value.
+                             Whole{"rle_grey8", Tga({0, 0, 11, 0, 0, 0, 5, 1, 8, 0}, {{0x83, 0x40, 0x00, 0xC0}}),
+                                   "5 x 1: ff404040 ff404040 ff404040 ff404040 ffc0c0c0"},
+                             // 3 x 1, 32 bits, right to left: one raw pixel, then a run of 2.
+                             Whole{"rle32_right_to_left",
+                                   Tga({0, 0, 10, 0, 0, 0, 3, 1, 32, 0x18},
+                                       {{0x00, 0x01, 0x02, 0x03, 0x80}, {0x81, 0x04, 0x05, 0x06, 0x07}}),
+                                   "3 x 1: 07060504 07060504 80030201"}),
+                         [](const ::testing::TestParamInfo<Whole>& param) { return std::string(param.param.name); });
 
 // The writer on a device that takes no byte: what fits in the stream's
 // buffer fails when it is closed, more fails while writing. Never a success.

@@ -20,9 +20,9 @@ Finished Convert(const std::vector<std::string>& arguments) {
 // A 2 x 2 colour-mapped image, 8-bit values into 24-bit entries, top row
 // stored first: row 0 = entry 1, entry 0; row 1 = entry 2, entry 2.
 const Bytes kMappedTopDown = {
-    0, 1, 1, 0, 0, 3, 0, 24, 0, 0, 0, 0, 2, 0, 2, 0, 8, 0x20,  // header
-    0x01, 0x02, 0x03, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23,       // map
-    1, 0, 2, 2,                                                 // pixels
+    0,    1,    1,    0,    0,    3,    0,    24,   0,    0, 0, 0, 2, 0, 2, 0, 8, 0x20,  // header
+    0x01, 0x02, 0x03, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23,                                // map
+    1,    0,    2,    2,                                                                 // pixels
 };
 
 TEST(TgaConvert, WritesAnyImageAsPlain32BitBottomRowFirst) {
@@ -34,9 +34,9 @@ TEST(TgaConvert, WritesAnyImageAsPlain32BitBottomRowFirst) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(out.Read(), (Bytes{
-                              0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 8,
-                              0x21, 0x22, 0x23, 0xFF, 0x21, 0x22, 0x23, 0xFF,  // bottom row
-                              0x11, 0x12, 0x13, 0xFF, 0x01, 0x02, 0x03, 0xFF,  // top row
+                              0,    0,    2,    0,    0,    0,    0,    0,    0,    0,    0,    0,    2, 0,
+                              2,    0,    32,   8,    0x21, 0x22, 0x23, 0xFF, 0x21, 0x22, 0x23, 0xFF,  // bottom row
+                              0x11, 0x12, 0x13, 0xFF, 0x01, 0x02, 0x03, 0xFF,                          // top row
                           }));
 }
 
@@ -48,7 +48,8 @@ TEST(TgaConvert, RleFlagWritesRunLengthPackets) {
     Finished run = Convert({in.Path(), out.Path(), "--rle"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(out.Read(), (Bytes{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 32, 8, 0x82, 0x80, 0x80, 0x80, 0xFF}));
+    EXPECT_EQ(out.Read(),
+              (Bytes{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 32, 8, 0x82, 0x80, 0x80, 0x80, 0xFF}));
 }
 
 struct Failure {
@@ -81,12 +82,15 @@ TEST_P(TgaConvertFailure, PrintsTheOneLineAndExits1) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, TgaConvertFailure,
-    ::testing::Values(Failure{"missing_input", {}, false, "Error while opening file", false},
-                      Failure{"wrong_format", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0}, false,
-                              "Wrong format", true},
-                      Failure{"truncated", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 1, 2}, false,
-                              "Error while reading file", false},
-                      Failure{"output_not_creatable", kMappedTopDown, true, "Error while opening file", false}),
+    ::testing::Values(
+        Failure{"missing_input", {}, false, "Error while opening file", false},
+        Failure{"wrong_format", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0}, false, "Wrong format", true},
+        Failure{"truncated",
+                {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 1, 2},
+                false,
+                "Error while reading file",
+                false},
+        Failure{"output_not_creatable", kMappedTopDown, true, "Error while opening file", false}),
     [](const ::testing::TestParamInfo<Failure>& param) { return std::string(param.param.name); });
 
 class TgaConvertUsage : public ::testing::TestWithParam<std::vector<std::string>> {};

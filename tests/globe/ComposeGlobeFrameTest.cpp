@@ -25,8 +25,8 @@ std::vector<CColor> PatternTexture(int W, int N) {
     std::vector<CColor> texture((size_t)W * (size_t)N);
     for (int v = 0; v < N; v++) {
         for (int c = 0; c < W; c++) {
-            texture[(size_t)v * (size_t)W + (size_t)c] = CColor((uint8_t)(c * 7 + 3), (uint8_t)(v * 13 + 250), (uint8_t)(c + v * 31),
-                                                (uint8_t)(c * 5 + v * 11 + 1));
+            texture[(size_t)v * (size_t)W + (size_t)c] = CColor((uint8_t)(c * 7 + 3), (uint8_t)(v * 13 + 250),
+                                                                (uint8_t)(c + v * 31), (uint8_t)(c * 5 + v * 11 + 1));
         }
     }
     return texture;
@@ -50,7 +50,8 @@ TEST_P(ComposeGlobeFrame, DarkensByTheExtendedPrecisionDivisorForEveryComponentA
     for (int k = 1; k <= kMax; k++) map[(size_t)k - 1] = GlobeMapEntry{(uint16_t)(T + k), 0};
     // Row 0 runs through every component value every 256 columns.
     std::vector<CColor> texture((size_t)W * N);
-    for (int c = 0; c < W; c++) texture[(size_t)c] = CColor((uint8_t)(255 - c), (uint8_t)(3 * c + 1), (uint8_t)c, (uint8_t)(7 * c));
+    for (int c = 0; c < W; c++)
+        texture[(size_t)c] = CColor((uint8_t)(255 - c), (uint8_t)(3 * c + 1), (uint8_t)c, (uint8_t)(7 * c));
 
     for (int rotationOffset = 0; rotationOffset < 256; rotationOffset++) {
         std::vector<CColor> frame = Composed(texture, W, map.data(), N, rotationOffset);
@@ -86,10 +87,10 @@ TEST_P(ComposeGlobeFrame, RotationShiftsTheTextureColumn) {
     texture[6] = CColor(70, 80, 90, 100);
     const GlobeMapEntry map[] = {{3, 1}, {2, 1}, {4, 0}, {0, 0}};
     std::vector<CColor> frame = Composed(texture, W, map, 2, 6);
-    EXPECT_EQ(frame[0], CColor(177, 88, 7, 50));      // column 1 of row 1, f = 1.125
-    EXPECT_EQ(frame[1], CColor(10, 20, 30, 40));      // column 0 of row 1, as it is
-    EXPECT_EQ(frame[2], CColor(160, 160, 160, 60));   // column 2 of row 0, f = 1.25
-    EXPECT_EQ(frame[3], CColor(70, 80, 90, 100));     // column 6 of row 0
+    EXPECT_EQ(frame[0], CColor(177, 88, 7, 50));     // column 1 of row 1, f = 1.125
+    EXPECT_EQ(frame[1], CColor(10, 20, 30, 40));     // column 0 of row 1, as it is
+    EXPECT_EQ(frame[2], CColor(160, 160, 160, 60));  // column 2 of row 0, f = 1.25
+    EXPECT_EQ(frame[3], CColor(70, 80, 90, 100));    // column 6 of row 0
 }
 
 TEST_P(ComposeGlobeFrame, NarrowTextures) {
@@ -110,7 +111,9 @@ TEST_P(ComposeGlobeFrame, NarrowTextures) {
 }
 
 TEST_P(ComposeGlobeFrame, EveryPixelShowsItsEntryAtEveryOffset) {
-    struct Case { int N, W; };
+    struct Case {
+        int N, W;
+    };
     for (Case c : {Case{48, 101}, Case{33, 64}, Case{20, 7}}) {
         BuiltMap map(c.N, c.W);
         std::vector<CColor> texture = PatternTexture(c.W, c.N);
@@ -119,7 +122,8 @@ TEST_P(ComposeGlobeFrame, EveryPixelShowsItsEntryAtEveryOffset) {
             for (int i = 0; i < c.N; i++) {
                 for (int j = 0; j < c.N; j++) {
                     ASSERT_EQ(frame[(size_t)(i * c.N + j)], ExpectedPixel(texture, c.W, map.At(i, j), rotationOffset))
-                        << "N = " << c.N << ", W = " << c.W << ", offset " << rotationOffset << ", (" << i << ", " << j << ")";
+                        << "N = " << c.N << ", W = " << c.W << ", offset " << rotationOffset << ", (" << i << ", " << j
+                        << ")";
                 }
             }
         }

@@ -25,7 +25,8 @@ const int kN = 24;
 std::vector<CColor> Texture() {
     std::vector<CColor> texture((size_t)kW * kN);
     for (int v = 0; v < kN; v++) {
-        for (int c = 0; c < kW; c++) texture[(size_t)v * kW + (size_t)c] = CColor((uint8_t)(c * 6), (uint8_t)(v * 10), 128, 255);
+        for (int c = 0; c < kW; c++)
+            texture[(size_t)v * kW + (size_t)c] = CColor((uint8_t)(c * 6), (uint8_t)(v * 10), 128, 255);
     }
     return texture;
 }
@@ -71,7 +72,10 @@ protected:
 };
 
 TEST_F(EarthFrame, WritesTheFrameOfTheGivenNumber) {
-    struct Case { const char* frame; uint64_t number; };
+    struct Case {
+        const char* frame;
+        uint64_t number;
+    };
     for (Case c : {Case{"0", 0}, Case{"1", 1}, Case{"7", 7}, Case{"39", 39}, Case{"47", 47}, Case{"0047", 47},
                    Case{"18446744073709551615", UINT64_MAX}}) {
         Finished outcome = Run({Path("texture.tga"), c.frame, Path("frame.tga")});

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "globe/Globe.h"
 #include "GlobeTestSupport.h"
+#include "globe/Globe.h"
 
 namespace {
 
@@ -28,15 +28,8 @@ TEST(GlobeMap, SideTwoWidthFour) {
 
 TEST(GlobeMap, OddSideNineHasNoDiscPixelInRowOrColumnZero) {
     const std::vector<std::string> disc = {
-        ".........",
-        "..######.",
-        ".########",
-        ".########",
-        ".########",
-        ".########",
-        ".########",
-        ".########",
-        "..######.",
+        ".........", "..######.", ".########", ".########", ".########",
+        ".########", ".########", ".########", "..######.",
     };
     BuiltMap map(9, 18);
     for (int i = 0; i < 9; i++) {
@@ -49,7 +42,9 @@ TEST(GlobeMap, OddSideNineHasNoDiscPixelInRowOrColumnZero) {
 // An even side puts the disc's centre on pixel (N/2, N/2): the top row and the
 // left column touch the circle at one pixel each, and the middle row spans it.
 TEST(GlobeMap, EvenSideTouchesTopRowAndLeftColumnOnce) {
-    struct Case { int N, W; };
+    struct Case {
+        int N, W;
+    };
     for (Case c : {Case{2, 4}, Case{4, 7}, Case{16, 30}, Case{26, 52}, Case{100, 1024}, Case{512, 65535}}) {
         SCOPED_TRACE(testing::Message() << "N = " << c.N << ", W = " << c.W);
         BuiltMap map(c.N, c.W);
@@ -68,7 +63,9 @@ TEST(GlobeMap, EvenSideTouchesTopRowAndLeftColumnOnce) {
 
 TEST(GlobeMap, SomePixelsExactlyOnTheCircleLieOutside) {
     BuiltMap map(26, 52);
-    struct Pixel { int i, j; };
+    struct Pixel {
+        int i, j;
+    };
     for (Pixel p : {Pixel{1, 8}, Pixel{1, 18}, Pixel{25, 8}, Pixel{25, 18}}) {
         // (j - 13)^2 + (i - 13)^2 = 25 + 144 = 13^2.
         ASSERT_EQ((p.j - 13) * (p.j - 13) + (p.i - 13) * (p.i - 13), 13 * 13);
@@ -80,7 +77,10 @@ TEST(GlobeMap, SomePixelsExactlyOnTheCircleLieOutside) {
 
 // Pixel (1, 8) of a side-10 window sits exactly on the right limb (x = 1).
 TEST(GlobeMap, RightLimbGetsHalfTheWidthRoundedDown) {
-    struct Case { int W; uint16_t limb; };
+    struct Case {
+        int W;
+        uint16_t limb;
+    };
     for (Case c : {Case{20, 10}, Case{21, 10}, Case{19, 9}, Case{1, 0}, Case{2, 1}, Case{65535, 32767}}) {
         BuiltMap map(10, c.W);
         EXPECT_EQ(map.At(1, 8), (GlobeMapEntry{c.limb, 1})) << "W = " << c.W;
@@ -95,7 +95,8 @@ TEST(GlobeMap, WidthOneMapsEveryPixelToColumnZero) {
     for (int N : {1, 2, 9, 10, 64, 101}) {
         BuiltMap map(N, 1);
         for (int i = 0; i < N; i++) {
-            for (int j = 0; j < N; j++) ASSERT_EQ(map.At(i, j).column, 0) << "N = " << N << " (" << i << ", " << j << ")";
+            for (int j = 0; j < N; j++)
+                ASSERT_EQ(map.At(i, j).column, 0) << "N = " << N << " (" << i << ", " << j << ")";
         }
     }
 }
@@ -230,8 +231,8 @@ TEST(GlobeMap, OnlyPixelsExactlyOnTheCircleDisagreeWithIt) {
 uint64_t Fnv1a64(const GlobeMapEntry* entries, size_t count) {
     uint64_t hash = 14695981039346656037ull;
     for (size_t k = 0; k < count; k++) {
-        const uint8_t bytes[4] = {(uint8_t)entries[k].column, (uint8_t)(entries[k].column >> 8), (uint8_t)entries[k].row,
-                                  (uint8_t)(entries[k].row >> 8)};
+        const uint8_t bytes[4] = {(uint8_t)entries[k].column, (uint8_t)(entries[k].column >> 8),
+                                  (uint8_t)entries[k].row, (uint8_t)(entries[k].row >> 8)};
         for (uint8_t byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
     }
     return hash;
@@ -244,20 +245,15 @@ uint64_t Fnv1a64(const GlobeMapEntry* entries, size_t count) {
 // compiler or flags round anywhere else produces other boundary pixels or
 // columns and fails here.
 TEST(GlobeMap, TablesAreTheSameInEveryBuild) {
-    struct Case { int N, W; uint64_t hash; };
+    struct Case {
+        int N, W;
+        uint64_t hash;
+    };
     const Case cases[] = {
-        {1, 1, 0x4d25767f9dce13f5ull},
-        {2, 4, 0xcf7bba439df01885ull},
-        {9, 17, 0xfbde7faabacd5195ull},
-        {10, 20, 0xd472b37bbf789655ull},
-        {26, 52, 0x8555fb2d777ca221ull},
-        {101, 3, 0x7a5e30f462b0bf65ull},
-        {255, 511, 0xa726d2efa3d7dd85ull},
-        {256, 512, 0x1064362da73e019aull},
-        {333, 999, 0x683a408b9cb2c959ull},
-        {512, 1024, 0xd1db58a01b5722beull},
-        {1000, 2000, 0xe50e3057990e88ecull},
-        {1001, 2001, 0x7273b3c47784eca9ull},
+        {1, 1, 0x4d25767f9dce13f5ull},        {2, 4, 0xcf7bba439df01885ull},       {9, 17, 0xfbde7faabacd5195ull},
+        {10, 20, 0xd472b37bbf789655ull},      {26, 52, 0x8555fb2d777ca221ull},     {101, 3, 0x7a5e30f462b0bf65ull},
+        {255, 511, 0xa726d2efa3d7dd85ull},    {256, 512, 0x1064362da73e019aull},   {333, 999, 0x683a408b9cb2c959ull},
+        {512, 1024, 0xd1db58a01b5722beull},   {1000, 2000, 0xe50e3057990e88ecull}, {1001, 2001, 0x7273b3c47784eca9ull},
         {1023, 65535, 0xb7d6f5e4e9f071fdull},
     };
     for (Case c : cases) {

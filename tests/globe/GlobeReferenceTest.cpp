@@ -32,7 +32,8 @@ TEST(GlobeMapReference, EveryEntryEqualsTheEntryComputedOnItsOwn) {
         for (int i = 0; i < N; i++) {
             for (int j = 0; j < N; j++) {
                 GlobeMapEntry expected = want[(size_t)i * (size_t)N + (size_t)j];
-                ASSERT_EQ(built.At(i, j), expected) << "N = " << N << ", W = " << W << ", pixel (" << i << ", " << j << ")";
+                ASSERT_EQ(built.At(i, j), expected)
+                    << "N = " << N << ", W = " << W << ", pixel (" << i << ", " << j << ")";
             }
         }
     }
@@ -62,7 +63,9 @@ std::vector<CColor> ComposedPerPixel(const std::vector<CColor>& texture, int W, 
 // Built maps, offsets on both sides of where the texture's end passes the
 // left limb, the darkened band and the right limb.
 TEST_P(ComposeGlobeFrameReference, FramesOfBuiltMapsEqualThePerPixelComposition) {
-    struct Case { int N, W; };
+    struct Case {
+        int N, W;
+    };
     for (Case c : {Case{1, 1}, Case{2, 4}, Case{9, 17}, Case{64, 128}, Case{101, 203}, Case{256, 512}, Case{300, 65535},
                    Case{512, 1024}}) {
         BuiltMap map(c.N, c.W);
@@ -71,7 +74,8 @@ TEST_P(ComposeGlobeFrameReference, FramesOfBuiltMapsEqualThePerPixelComposition)
             std::vector<CColor> frame = Composed(texture, c.W, map.Data(), c.N, offset);
             std::vector<CColor> want = ComposedPerPixel(texture, c.W, map.Data(), c.N, offset);
             for (size_t p = 0; p < want.size(); p++)
-                ASSERT_EQ(frame[p].Word(), want[p].Word()) << "N = " << c.N << ", W = " << c.W << ", offset " << offset << ", pixel " << p;
+                ASSERT_EQ(frame[p].Word(), want[p].Word())
+                    << "N = " << c.N << ", W = " << c.W << ", offset " << offset << ", pixel " << p;
         }
     }
 }
@@ -87,7 +91,8 @@ TEST_P(ComposeGlobeFrameReference, EveryBandColumnDarkensEveryComponentValue) {
     std::vector<CColor> texture((size_t)W * N);
     for (int v = 0; v < N; v++) {
         for (int c = 0; c < W; c++)
-            texture[(size_t)v * W + (size_t)c] = CColor((uint8_t)(255 - c), (uint8_t)(3 * c + v), (uint8_t)c, (uint8_t)(7 * c));
+            texture[(size_t)v * W + (size_t)c] =
+                CColor((uint8_t)(255 - c), (uint8_t)(3 * c + v), (uint8_t)c, (uint8_t)(7 * c));
     }
     for (int offset = 0; offset < 256; offset++) {
         std::vector<CColor> frame = Composed(texture, W, map.data(), N, offset);
@@ -123,7 +128,8 @@ TEST_P(ComposeGlobeFrameReference, EntriesNoBuiltMapHoldsEqualThePerPixelComposi
         std::vector<CColor> frame = Composed(texture, W, map.data(), N, offset);
         std::vector<CColor> want = ComposedPerPixel(texture, W, map.data(), N, offset);
         for (size_t p = 0; p < want.size(); p++)
-            ASSERT_EQ(frame[p].Word(), want[p].Word()) << "offset " << offset << ", pixel " << p << ", entry " << map[p];
+            ASSERT_EQ(frame[p].Word(), want[p].Word())
+                << "offset " << offset << ", pixel " << p << ", entry " << map[p];
     }
 }
 

@@ -30,7 +30,9 @@ TEST(CheckGlobeTexture, RejectsATextureWithRowsButNoColumns) {
 }
 
 TEST(CheckGlobeTexture, AcceptsEveryOtherSize) {
-    struct Size { int W, N; };
+    struct Size {
+        int W, N;
+    };
     for (Size s : {Size{0, 0}, Size{5, 0}, Size{1, 1}, Size{65535, 65535}}) {
         EXPECT_EXIT(
             {

@@ -30,10 +30,12 @@ void Log(const std::string& line) {
 
 std::string Taken(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: return "quit";
-        case SDL_MOUSEMOTION:
-            return "motion to " + std::to_string(event.motion.x) + ", " + std::to_string(event.motion.y);
-        default: return "event " + std::to_string(event.type);
+    case SDL_QUIT:
+        return "quit";
+    case SDL_MOUSEMOTION:
+        return "motion to " + std::to_string(event.motion.x) + ", " + std::to_string(event.motion.y);
+    default:
+        return "event " + std::to_string(event.type);
     }
 }
 

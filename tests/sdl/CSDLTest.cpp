@@ -17,9 +17,7 @@ namespace {
 
 constexpr Uint32 kTimerAndVideo = 0x21;
 
-SDL_Window* Window(int width) {
-    return SDL.CreateWindow("CSDL test", 0, 0, width, 8, 4);
-}
+SDL_Window* Window(int width) { return SDL.CreateWindow("CSDL test", 0, 0, width, 8, 4); }
 
 // A window and renderer through CSDL, for the calls that need them.
 SDL_Renderer* OpenRenderer() {
@@ -35,9 +33,7 @@ struct RealFailure {
     void (*throughCSDL)();
 };
 
-void PrintTo(const RealFailure& failure, std::ostream* os) {
-    *os << failure.name;
-}
+void PrintTo(const RealFailure& failure, std::ostream* os) { *os << failure.name; }
 
 class CSDLFailure : public ::testing::TestWithParam<RealFailure> {
 protected:
@@ -70,47 +66,46 @@ const Uint32 kPixels[4] = {};
 
 INSTANTIATE_TEST_SUITE_P(
     RealConditions, CSDLFailure,
-    ::testing::Values(
-        RealFailure{"InitWithAnUnknownVideoDriver", "CSDL::Init", "nonexistent",
-                    [] { SDL_Init(kTimerAndVideo); }, [] { SDL.Init(kTimerAndVideo); }},
-        RealFailure{"CreateWindowTooWide", "CSDL::CreateWindow", "offscreen",
-                    [] {
-                        SDL.Init(kTimerAndVideo);
-                        SDL_CreateWindow("CSDL test", 0, 0, 100000, 8, 4);
-                    },
-                    [] {
-                        SDL.Init(kTimerAndVideo);
-                        Window(100000);
-                    }},
-        RealFailure{"CreateRendererWithoutAcceleration", "CSDL::CreateRenderer", "dummy",
-                    [] {
-                        SDL.Init(kTimerAndVideo);
-                        SDL_CreateRenderer(Window(8), -1, 2);
-                    },
-                    [] {
-                        SDL.Init(kTimerAndVideo);
-                        SDL.CreateRenderer(Window(8), -1, 2);
-                    }},
-        RealFailure{"CreateTextureTallerThanTheRendererAllows", "CSDL::CreateTexture", "offscreen",
-                    [] { SDL_CreateTexture(OpenRenderer(), kArgb8888, 0, 8, 100000); },
-                    [] { SDL.CreateTexture(OpenRenderer(), kArgb8888, 0, 8, 100000); }},
-        RealFailure{"SetRenderDrawColorWithoutARenderer", "CSDL::SetRenderDrawColor", "offscreen",
-                    [] { SDL_SetRenderDrawColor(nullptr, 1, 2, 3, 4); },
-                    [] { SDL.SetRenderDrawColor(nullptr, 1, 2, 3, 4); }},
-        RealFailure{"RenderClearWithoutARenderer", "CSDL::RenderClear", "offscreen",
-                    [] { SDL_RenderClear(nullptr); }, [] { SDL.RenderClear(nullptr); }},
-        RealFailure{"UpdateTextureWithoutATexture", "CSDL::UpdateTexture", "offscreen",
-                    [] { SDL_UpdateTexture(nullptr, nullptr, kPixels, 8); },
-                    [] { SDL.UpdateTexture(nullptr, nullptr, kPixels, 8); }},
-        RealFailure{"RenderCopyWithoutATexture", "CSDL::RenderCopy", "offscreen",
-                    [] { SDL_RenderCopy(OpenRenderer(), nullptr, nullptr, nullptr); },
-                    [] { SDL.RenderCopy(OpenRenderer(), nullptr, nullptr, nullptr); }}),
+    ::testing::Values(RealFailure{"InitWithAnUnknownVideoDriver", "CSDL::Init", "nonexistent",
+                                  [] { SDL_Init(kTimerAndVideo); }, [] { SDL.Init(kTimerAndVideo); }},
+                      RealFailure{"CreateWindowTooWide", "CSDL::CreateWindow", "offscreen",
+                                  [] {
+                                      SDL.Init(kTimerAndVideo);
+                                      SDL_CreateWindow("CSDL test", 0, 0, 100000, 8, 4);
+                                  },
+                                  [] {
+                                      SDL.Init(kTimerAndVideo);
+                                      Window(100000);
+                                  }},
+                      RealFailure{"CreateRendererWithoutAcceleration", "CSDL::CreateRenderer", "dummy",
+                                  [] {
+                                      SDL.Init(kTimerAndVideo);
+                                      SDL_CreateRenderer(Window(8), -1, 2);
+                                  },
+                                  [] {
+                                      SDL.Init(kTimerAndVideo);
+                                      SDL.CreateRenderer(Window(8), -1, 2);
+                                  }},
+                      RealFailure{"CreateTextureTallerThanTheRendererAllows", "CSDL::CreateTexture", "offscreen",
+                                  [] { SDL_CreateTexture(OpenRenderer(), kArgb8888, 0, 8, 100000); },
+                                  [] { SDL.CreateTexture(OpenRenderer(), kArgb8888, 0, 8, 100000); }},
+                      RealFailure{"SetRenderDrawColorWithoutARenderer", "CSDL::SetRenderDrawColor", "offscreen",
+                                  [] { SDL_SetRenderDrawColor(nullptr, 1, 2, 3, 4); },
+                                  [] { SDL.SetRenderDrawColor(nullptr, 1, 2, 3, 4); }},
+                      RealFailure{"RenderClearWithoutARenderer", "CSDL::RenderClear", "offscreen",
+                                  [] { SDL_RenderClear(nullptr); }, [] { SDL.RenderClear(nullptr); }},
+                      RealFailure{"UpdateTextureWithoutATexture", "CSDL::UpdateTexture", "offscreen",
+                                  [] { SDL_UpdateTexture(nullptr, nullptr, kPixels, 8); },
+                                  [] { SDL.UpdateTexture(nullptr, nullptr, kPixels, 8); }},
+                      RealFailure{"RenderCopyWithoutATexture", "CSDL::RenderCopy", "offscreen",
+                                  [] { SDL_RenderCopy(OpenRenderer(), nullptr, nullptr, nullptr); },
+                                  [] { SDL.RenderCopy(OpenRenderer(), nullptr, nullptr, nullptr); }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CSDL, SetRenderDrawColorPassesOnlyTheLow8BitsOfEachComponent) {
-    static_assert(std::is_same_v<decltype(&CSDL::SetRenderDrawColor),
-                                 void (CSDL::*)(SDL_Renderer*, Uint8, Uint8, Uint8, Uint8)>,
-                  "each component is an 8-bit parameter");
+    static_assert(
+        std::is_same_v<decltype(&CSDL::SetRenderDrawColor), void (CSDL::*)(SDL_Renderer*, Uint8, Uint8, Uint8, Uint8)>,
+        "each component is an 8-bit parameter");
     SDL_Renderer* renderer = OpenRenderer();
     int red = 0x133, green = 0x2FF, blue = 0x400, alpha = 0x1AB;
     // The ints narrow implicitly at the call, as in a caller's code.

@@ -34,9 +34,7 @@ struct ExtremeCase {
     Points expected;
 };
 
-void PrintTo(const ExtremeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const ExtremeCase& c, std::ostream* os) { *os << c.name; }
 
 class ExtremeShape : public ::testing::TestWithParam<ExtremeCase> {};
 
@@ -58,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExtremeCase{"LongFlatLine", {Kind::DrawLine, -2000000000, 5, 2000000000, 7}, Rows(6, 6, 0, kSize - 1)},
         ExtremeCase{"LongFlatLineBackward", {Kind::DrawLine, 2000000000, 7, -2000000000, 5}, Rows(6, 6, 0, kSize - 1)},
         ExtremeCase{"LongSteepLine", {Kind::DrawLine, 5, -2000000000, 7, 2000000000}, Rows(0, kSize - 1, 6, 6)},
-        ExtremeCase{"CornerToCornerOfTheIntRange", {Kind::DrawLine, INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+        ExtremeCase{"CornerToCornerOfTheIntRange",
+                    {Kind::DrawLine, INT_MIN, INT_MIN, INT_MAX, INT_MAX},
                     [] {
                         Points diagonal;
                         for (int i = 0; i < kSize; ++i) diagonal.insert({i, i});
@@ -69,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         // From INT_MIN the minor step comes after 2^31 steps, at x = 0.
         ExtremeCase{"FullWidthOneStep", {Kind::DrawLine, INT_MIN, 0, INT_MAX, 1}, Rows(1, 1, 0, kSize - 1)},
         ExtremeCase{"RectAroundEverything", {Kind::DrawRect, INT_MIN, INT_MIN, INT_MAX, INT_MAX}, kNothing},
-        ExtremeCase{"RectFromTheCorner", {Kind::DrawRect, 0, 0, INT_MAX, INT_MAX},
+        ExtremeCase{"RectFromTheCorner",
+                    {Kind::DrawRect, 0, 0, INT_MAX, INT_MAX},
                     [] {
                         Points edges = Rows(0, 0, 0, kSize - 1);
                         Points left = Rows(0, kSize - 1, 0, 0);
@@ -82,11 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
         ExtremeCase{"FillFromIntMinToTen", {Kind::FillRect, INT_MIN, INT_MIN, 10, 3}, Rows(0, 2, 0, 9)},
         ExtremeCase{"CircleTopThroughRowZero", {Kind::DrawCircle, 32, INT_MAX, INT_MAX, 0}, Rows(0, 0, 0, kSize - 1)},
         ExtremeCase{"DiscTopThroughRowZero", {Kind::FillCircle, 32, INT_MAX, INT_MAX, 0}, kEverything},
-        ExtremeCase{"CircleLeftThroughColumnZero", {Kind::DrawCircle, INT_MAX, 32, INT_MAX, 0}, Rows(0, kSize - 1, 0, 0)},
+        ExtremeCase{
+            "CircleLeftThroughColumnZero", {Kind::DrawCircle, INT_MAX, 32, INT_MAX, 0}, Rows(0, kSize - 1, 0, 0)},
         ExtremeCase{"DiscLeftThroughColumnZero", {Kind::FillCircle, INT_MAX, 32, INT_MAX, 0}, kEverything},
-        ExtremeCase{"CircleRightThroughColumn31", {Kind::DrawCircle, -1000000000 + 31, 32, 1000000000, 0},
+        ExtremeCase{"CircleRightThroughColumn31",
+                    {Kind::DrawCircle, -1000000000 + 31, 32, 1000000000, 0},
                     Rows(0, kSize - 1, 31, 31)},
-        ExtremeCase{"DiscRightThroughColumn31", {Kind::FillCircle, -1000000000 + 31, 32, 1000000000, 0},
+        ExtremeCase{"DiscRightThroughColumn31",
+                    {Kind::FillCircle, -1000000000 + 31, 32, 1000000000, 0},
                     Rows(0, kSize - 1, 0, 31)},
         ExtremeCase{"CircleAroundTheBuffer", {Kind::DrawCircle, 32, 32, INT_MAX, 0}, kNothing},
         ExtremeCase{"DiscAroundTheBuffer", {Kind::FillCircle, 32, 32, INT_MAX, 0}, kEverything},
@@ -122,7 +125,8 @@ int64_t MidpointY(int64_t r, int64_t x) {
     while (lo < hi) {
         int64_t mid = lo + (hi - lo + 1) / 2;
         Int128 odd = 2 * mid - 1;
-        if (odd * odd <= limit) lo = mid; else hi = mid - 1;
+        if (odd * odd <= limit) lo = mid;
+        else hi = mid - 1;
     }
     return lo;
 }
@@ -136,7 +140,8 @@ int64_t LastXReaching(int64_t r, int64_t y) {
     int64_t lo = 0, hi = r;
     while (lo < hi) {
         int64_t mid = lo + (hi - lo + 1) / 2;
-        if (odd * odd <= Int128(4) * r * r - Int128(4) * mid * mid) lo = mid; else hi = mid - 1;
+        if (odd * odd <= Int128(4) * r * r - Int128(4) * mid * mid) lo = mid;
+        else hi = mid - 1;
     }
     return lo;
 }

@@ -26,7 +26,8 @@ TEST(DrawImage, BlendsEveryChannelByTheRoundingFormula) {
         GuardedBuffer buffer(size, size);
         for (int d = 0; d < size; ++d)
             for (int s = 0; s < size; ++s)
-                buffer.screen.pixels[d * size + s] = CColor((uint8_t)d, (uint8_t)(d ^ 0xA5), (uint8_t)(255 - d), (uint8_t)d);
+                buffer.screen.pixels[d * size + s] =
+                    CColor((uint8_t)d, (uint8_t)(d ^ 0xA5), (uint8_t)(255 - d), (uint8_t)d);
         buffer.screen.DrawImage(0, 0, image.data(), size, size);
         for (int d = 0; d < size; ++d) {
             for (int s = 0; s < size; ++s) {

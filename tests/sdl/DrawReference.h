@@ -26,13 +26,9 @@ void FillRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Set set) {
         for (int64_t x = x1; x < x2; ++x) set(x, y);
 }
 
-inline int64_t Sign(int64_t v) {
-    return (v > 0) - (v < 0);
-}
+inline int64_t Sign(int64_t v) { return (v > 0) - (v < 0); }
 
-inline int64_t Abs(int64_t v) {
-    return v < 0 ? -v : v;
-}
+inline int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
 
 template <typename Set>
 void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Set set) {
@@ -55,10 +51,12 @@ void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Set set) {
         set(x, y);
         e += 2 * m;
         if (e >= 0) {
-            if (xMajor) y += sy; else x += sx;
+            if (xMajor) y += sy;
+            else x += sx;
             e -= 2 * M;
         }
-        if (xMajor) x += sx; else y += sy;
+        if (xMajor) x += sx;
+        else y += sy;
         if (xMajor ? x == x2 + sx : y == y2 + sy) return;
     }
 }
@@ -160,8 +158,6 @@ void Triangle(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_
 
 // One channel of a source s over a destination d with alpha a, rounded to the
 // nearest integer (255 is odd, so there are no ties).
-inline int BlendChannel(int s, int d, int a) {
-    return static_cast<int>(std::lround((s * a + d * (255 - a)) / 255.0));
-}
+inline int BlendChannel(int s, int d, int a) { return static_cast<int>(std::lround((s * a + d * (255 - a)) / 255.0)); }
 
 }  // namespace reference

@@ -45,9 +45,7 @@ struct HandCase {
     Points expected;
 };
 
-void PrintTo(const HandCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
 
 class PrimitiveHandCase : public ::testing::TestWithParam<HandCase> {};
 
@@ -60,6 +58,7 @@ TEST_P(PrimitiveHandCase, SetsExactlyThesePixels) {
 
 const Points kNothing;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rects, PrimitiveHandCase,
     ::testing::Values(
@@ -113,16 +112,27 @@ INSTANTIATE_TEST_SUITE_P(
         HandCase{"FillRadiusTwo", {Kind::FillCircle, 10, 10, 2, 0},
                  Union({Row(8, 9, 11), Row(12, 9, 11), Row(9, 8, 12), Row(10, 8, 12), Row(11, 8, 12)})}),
     [](const auto& test) { return std::string(test.param.name); });
+// clang-format on
 
 // Hands each pixel that the plain algorithm sets for a shape to set(x, y).
 template <typename Set>
 void ForEachReferencePixel(const Shape& s, Set set) {
     switch (s.kind) {
-        case Kind::DrawRect: reference::Rect(s.a, s.b, s.c, s.d, set); break;
-        case Kind::FillRect: reference::FillRect(s.a, s.b, s.c, s.d, set); break;
-        case Kind::DrawLine: reference::Line(s.a, s.b, s.c, s.d, set); break;
-        case Kind::DrawCircle: reference::Circle(s.a, s.b, s.c, set); break;
-        case Kind::FillCircle: reference::FillCircle(s.a, s.b, s.c, set); break;
+    case Kind::DrawRect:
+        reference::Rect(s.a, s.b, s.c, s.d, set);
+        break;
+    case Kind::FillRect:
+        reference::FillRect(s.a, s.b, s.c, s.d, set);
+        break;
+    case Kind::DrawLine:
+        reference::Line(s.a, s.b, s.c, s.d, set);
+        break;
+    case Kind::DrawCircle:
+        reference::Circle(s.a, s.b, s.c, set);
+        break;
+    case Kind::FillCircle:
+        reference::FillCircle(s.a, s.b, s.c, set);
+        break;
     }
 }
 
@@ -187,19 +197,17 @@ TEST(FillCircle, CoversExactlyTheOutlineExtentOnEveryRow) {
 // all four, around it, and just outside.
 std::vector<Shape> ShapesAcrossTheEdges() {
     const std::vector<std::array<int, 4>> boxes = {
-        {-5, 10, 12, 20}, {30, 5, 45, 25},  {10, -4, 20, 8},   {10, 25, 20, 33}, {-6, -6, 5, 5},
-        {35, -6, 45, 5},  {-6, 25, 5, 35},  {35, 25, 45, 35},  {-10, -10, 50, 40}, {12, 20, -5, 10},
+        {-5, 10, 12, 20},   {30, 5, 45, 25}, {10, -4, 20, 8},  {10, 25, 20, 33},   {-6, -6, 5, 5},
+        {35, -6, 45, 5},    {-6, 25, 5, 35}, {35, 25, 45, 35}, {-10, -10, 50, 40}, {12, 20, -5, 10},
         {-20, -20, -1, -1}, {40, 0, 50, 29}, {0, 30, 39, 44},  {-1, -1, 40, 30},
     };
     const std::vector<std::array<int, 4>> lines = {
-        {-10, 5, 20, 12}, {-30, 40, 60, -10}, {20, -15, 25, 45}, {35, 2, 50, 28}, {-5, 3, 4, -6},
-        {45, 25, 30, 40}, {-1, -1, 40, 30},   {39, 29, 80, -11}, {-50, 29, 90, 29}, {0, -40, 0, 70},
-        {41, 0, 41, 29},  {-7, 16, 47, 13},
+        {-10, 5, 20, 12}, {-30, 40, 60, -10}, {20, -15, 25, 45}, {35, 2, 50, 28}, {-5, 3, 4, -6},  {45, 25, 30, 40},
+        {-1, -1, 40, 30}, {39, 29, 80, -11},  {-50, 29, 90, 29}, {0, -40, 0, 70}, {41, 0, 41, 29}, {-7, 16, 47, 13},
     };
     const std::vector<std::array<int, 3>> circles = {
-        {0, 15, 7},   {39, 15, 8},  {20, 0, 9},   {20, 29, 10}, {-3, -3, 8},   {42, -2, 6},
-        {-1, 31, 5},  {41, 31, 12}, {20, 15, 30}, {20, 15, 100}, {-10, 15, 9}, {-10, 15, 10},
-        {19, -25, 26}, {60, 40, 28},
+        {0, 15, 7},   {39, 15, 8},  {20, 0, 9},    {20, 29, 10}, {-3, -3, 8},   {42, -2, 6},   {-1, 31, 5},
+        {41, 31, 12}, {20, 15, 30}, {20, 15, 100}, {-10, 15, 9}, {-10, 15, 10}, {19, -25, 26}, {60, 40, 28},
     };
     std::vector<Shape> shapes;
     for (auto [a, b, c, d] : boxes) {
@@ -269,7 +277,8 @@ TEST(Circles, WindowsAnywhereOnTheOutlineShowTheWholeSequence) {
                         return;
                     }
                     reference::FillCircleRuns(0, 0, r, [&](int64_t y, int64_t x1, int64_t x2) {
-                        for (int64_t x = std::max<int64_t>(x1, x0); x <= std::min<int64_t>(x2, x0 + width - 1); ++x) set(x, y);
+                        for (int64_t x = std::max<int64_t>(x1, x0); x <= std::min<int64_t>(x2, x0 + width - 1); ++x)
+                            set(x, y);
                     });
                 });
                 ASSERT_EQ(window.Inked(), expected) << "radius " << r << " window at " << x0 << ", " << y0;

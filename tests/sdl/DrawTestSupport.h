@@ -77,11 +77,21 @@ struct Shape {
 inline void Draw(CScreen& screen, const Shape& s) {
     CColor ink(kInk);
     switch (s.kind) {
-        case Kind::DrawRect: screen.DrawRect(s.a, s.b, s.c, s.d, ink); break;
-        case Kind::FillRect: screen.FillRect(s.a, s.b, s.c, s.d, ink); break;
-        case Kind::DrawLine: screen.DrawLine(s.a, s.b, s.c, s.d, ink); break;
-        case Kind::DrawCircle: screen.DrawCircle(s.a, s.b, s.c, ink); break;
-        case Kind::FillCircle: screen.FillCircle(s.a, s.b, s.c, ink); break;
+    case Kind::DrawRect:
+        screen.DrawRect(s.a, s.b, s.c, s.d, ink);
+        break;
+    case Kind::FillRect:
+        screen.FillRect(s.a, s.b, s.c, s.d, ink);
+        break;
+    case Kind::DrawLine:
+        screen.DrawLine(s.a, s.b, s.c, s.d, ink);
+        break;
+    case Kind::DrawCircle:
+        screen.DrawCircle(s.a, s.b, s.c, ink);
+        break;
+    case Kind::FillCircle:
+        screen.FillCircle(s.a, s.b, s.c, ink);
+        break;
     }
 }
 

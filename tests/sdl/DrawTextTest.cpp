@@ -54,8 +54,8 @@ Points Draw(GuardedBuffer& buffer, int x, int y, const char* text) {
 TEST(DrawText, DrawsTheGlyphsAsDesigned) {
     GuardedBuffer buffer(24, 16);
     Points expected;
-    for (int64_t y = 3; y <= 9; ++y) expected.insert({2 + 1, y});                  // L's stem
-    for (int64_t x = 2 + 1; x <= 2 + 5; ++x) expected.insert({x, 9});              // L's foot
+    for (int64_t y = 3; y <= 9; ++y) expected.insert({2 + 1, y});      // L's stem
+    for (int64_t x = 2 + 1; x <= 2 + 5; ++x) expected.insert({x, 9});  // L's foot
     for (int64_t x = 10 + 1; x <= 10 + 5; ++x) expected.insert({x, 3}), expected.insert({x, 9});
     for (int64_t y = 4; y <= 8; ++y) expected.insert({10 + 1, y}), expected.insert({10 + 5, y});
     EXPECT_EQ(Draw(buffer, 2, 3, "L\t"), expected);

@@ -62,9 +62,7 @@ struct TriangleCase {
     Points expected;
 };
 
-void PrintTo(const TriangleCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const TriangleCase& c, std::ostream* os) { *os << c.name; }
 
 class FillTriangleHandCase : public ::testing::TestWithParam<TriangleCase> {};
 
@@ -84,25 +82,26 @@ INSTANTIATE_TEST_SUITE_P(
     HandWorked, FillTriangleHandCase,
     ::testing::Values(
         // The diagonal from (0, 0) down to (4, 4) has the triangle to its right: a left edge, kept.
-        TriangleCase{"BelowRightOfLeftDiagonal", {0, 0, 4, 0, 4, 4},
-                     Where(4, 4, [](int64_t x, int64_t y) { return y <= x; })},
+        TriangleCase{
+            "BelowRightOfLeftDiagonal", {0, 0, 4, 0, 4, 4}, Where(4, 4, [](int64_t x, int64_t y) { return y <= x; })},
         // The same diagonal has this one to its left: a right edge, dropped.
-        TriangleCase{"BelowLeftOfTheSameDiagonal", {0, 0, 0, 4, 4, 4},
-                     Where(4, 4, [](int64_t x, int64_t y) { return y > x; })},
+        TriangleCase{
+            "BelowLeftOfTheSameDiagonal", {0, 0, 0, 4, 4, 4}, Where(4, 4, [](int64_t x, int64_t y) { return y > x; })},
         // The diagonal from (4, 0) to (0, 4) has this one to its left: dropped.
-        TriangleCase{"UpperLeftHalf", {0, 0, 4, 0, 0, 4},
-                     Where(4, 4, [](int64_t x, int64_t y) { return x + y < 3; })},
+        TriangleCase{"UpperLeftHalf", {0, 0, 4, 0, 0, 4}, Where(4, 4, [](int64_t x, int64_t y) { return x + y < 3; })},
         // ... and this one to its right: kept.
-        TriangleCase{"LowerRightHalf", {4, 0, 4, 4, 0, 4},
-                     Where(4, 4, [](int64_t x, int64_t y) { return x + y >= 3; })},
+        TriangleCase{
+            "LowerRightHalf", {4, 0, 4, 4, 0, 4}, Where(4, 4, [](int64_t x, int64_t y) { return x + y >= 3; })},
         // A horizontal edge with the triangle below is a top edge; centres never lie on
         // integer rows, so both flat edges only bound the rows 2 to 5.
-        TriangleCase{"FlatTopAndBottom", {1, 2, 7, 2, 1, 6},
-                     Where(16, 12, [](int64_t x, int64_t y) {
-                         // The third edge, from (7, 2) to (1, 6), is 2x + 3y = 20, with the
-                         // triangle to its left: a right edge, so centres on it are dropped.
-                         return x >= 1 && y >= 2 && 2 * (2 * x + 1) + 3 * (2 * y + 1) < 40;
-                     })},
+        TriangleCase{"FlatTopAndBottom",
+                     {1, 2, 7, 2, 1, 6},
+                     Where(16, 12,
+                           [](int64_t x, int64_t y) {
+                               // The third edge, from (7, 2) to (1, 6), is 2x + 3y = 20, with the
+                               // triangle to its left: a right edge, so centres on it are dropped.
+                               return x >= 1 && y >= 2 && 2 * (2 * x + 1) + 3 * (2 * y + 1) < 40;
+                           })},
         TriangleCase{"CollinearDrawsNothing", {1, 1, 5, 3, 9, 5}, Points()},
         TriangleCase{"AllOnePointDrawsNothing", {3, 3, 3, 3, 3, 3}, Points()},
         // Slivers whose only centre on row 0 at all, (9.5, 0.5) or (10.5, 0.5), lies on the

@@ -24,7 +24,7 @@ namespace {
 
 std::vector<std::string> callLog;
 bool logging = false;
-bool printing = false;  // set by a forced failure
+bool printing = false;               // set by a forced failure
 const void* trackedArray = nullptr;  // the array whose release is logged
 
 // A result forced on the next call of one wrapped function.
@@ -38,20 +38,14 @@ std::string Arg(const void* p) {
     out << p;
     return out.str();
 }
-std::string Arg(const char* text) {
-    return '"' + std::string(text) + '"';
-}
-std::string Arg(int value) {
-    return std::to_string(value);
-}
+std::string Arg(const char* text) { return '"' + std::string(text) + '"'; }
+std::string Arg(int value) { return std::to_string(value); }
 std::string Arg(Uint32 value) {
     std::ostringstream out;
     out << "0x" << std::hex << value;
     return out.str();
 }
-std::string Arg(Uint8 value) {
-    return std::to_string(int(value));
-}
+std::string Arg(Uint8 value) { return std::to_string(int(value)); }
 
 // "Name(arg, arg, ...)", the form of one log entry.
 template <typename... Args>
@@ -92,9 +86,7 @@ void operator delete[](void* p) noexcept {
     if (p && p == trackedArray) Record("delete[] pixels");
     std::free(p);
 }
-void operator delete[](void* p, std::size_t) noexcept {
-    operator delete[](p);
-}
+void operator delete[](void* p, std::size_t) noexcept { operator delete[](p); }
 
 extern "C" {
 int __real_SDL_Init(Uint32);
@@ -215,8 +207,8 @@ TEST_F(ScreenCalls, InitStartsSDLThenOpensTheWindowAndItsRenderer) {
 TEST_F(ScreenCalls, CreateFrameBufferMakesAStaticArgbTextureOfTheWindowsSize) {
     Open(512, 8);
     Calls calls = CallsOf([&] { screen.CreateFrameBuffer(); });
-    EXPECT_EQ(calls, (Calls{Call("CreateTexture", static_cast<const void*>(screen.renderer), Uint32(0x16362004), 0,
-                                512, 8)}));
+    EXPECT_EQ(calls,
+              (Calls{Call("CreateTexture", static_cast<const void*>(screen.renderer), Uint32(0x16362004), 0, 512, 8)}));
 }
 
 TEST_F(ScreenCalls, PresentUploadsTheWholeBufferWithAPitchOf4BytesPerPixel) {
@@ -225,13 +217,14 @@ TEST_F(ScreenCalls, PresentUploadsTheWholeBufferWithAPitchOf4BytesPerPixel) {
     Calls calls = CallsOf([&] { screen.Present(); });
     const void* renderer = screen.renderer;
     const void* texture = screen.texture;
-    EXPECT_EQ(calls, (Calls{
-                         Call("UpdateTexture", texture, static_cast<const void*>(nullptr),
-                              static_cast<const void*>(screen.pixels), 2048),
-                         Call("RenderCopy", renderer, texture, static_cast<const void*>(nullptr),
-                              static_cast<const void*>(nullptr)),
-                         Call("RenderPresent", renderer),
-                     }));
+    EXPECT_EQ(
+        calls,
+        (Calls{
+            Call("UpdateTexture", texture, static_cast<const void*>(nullptr), static_cast<const void*>(screen.pixels),
+                 2048),
+            Call("RenderCopy", renderer, texture, static_cast<const void*>(nullptr), static_cast<const void*>(nullptr)),
+            Call("RenderPresent", renderer),
+        }));
 }
 
 TEST_F(ScreenCalls, PresentWithoutABufferOnlyPresents) {
@@ -304,9 +297,7 @@ struct ForcedFailure {
     void (*throughCSDL)();
 };
 
-void PrintTo(const ForcedFailure& failure, std::ostream* os) {
-    *os << failure.call << " " << failure.status;
-}
+void PrintTo(const ForcedFailure& failure, std::ostream* os) { *os << failure.call << " " << failure.status; }
 
 class CSDLForcedFailure : public ::testing::TestWithParam<ForcedFailure> {
 protected:
@@ -345,8 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The screen's own upload of its buffer to its texture.
         ForcedFailure{"UpdateTexture", 3, "forced", "Error in CSDL::UpdateTexture : forced", [] { Screen.Present(); }},
         // With no error text the line still ends with the blank after the colon.
-        ForcedFailure{"RenderClear", 1, nullptr, "Error in CSDL::RenderClear : ",
-                      [] { SDL.RenderClear(nullptr); }}),
+        ForcedFailure{"RenderClear", 1, nullptr, "Error in CSDL::RenderClear : ", [] { SDL.RenderClear(nullptr); }}),
     [](const auto& test) {
         return std::string(test.param.call) + "Status" + std::to_string(test.param.status) +
                (test.param.error ? "" : "WithoutText");

@@ -24,12 +24,12 @@ void SendOutputToTheCheckedStream();
 
 // The statement ends the process with exactly this line (or these lines) on
 // standard output, and status 1.
-#define EXPECT_EXITS_WITH_LINE(statement, line)                              \
-    EXPECT_EXIT(                                                             \
-        {                                                                    \
-            ::kit::SendOutputToTheCheckedStream();                           \
-            statement;                                                       \
-        },                                                                   \
+#define EXPECT_EXITS_WITH_LINE(statement, line)    \
+    EXPECT_EXIT(                                   \
+        {                                          \
+            ::kit::SendOutputToTheCheckedStream(); \
+            statement;                             \
+        },                                         \
         ::testing::ExitedWithCode(1), ::kit::Exactly(std::string(line) + "\n"))
 
 // The same, and every file opened by the statement is closed by then.

@@ -45,8 +45,8 @@ CColor Expected(const TgaKind& kind, uint32_t value) {
         return CColor(grey, grey, grey, 255);
     }
     if (kind.depth == 16)
-        return CColor(uint8_t(((value >> 10) & 0x1F) << 3), uint8_t(((value >> 5) & 0x1F) << 3), uint8_t((value & 0x1F) << 3),
-                      255);
+        return CColor(uint8_t(((value >> 10) & 0x1F) << 3), uint8_t(((value >> 5) & 0x1F) << 3),
+                      uint8_t((value & 0x1F) << 3), 255);
     if (kind.depth == 24) return CColor(byte(2), byte(1), byte(0), 255);
     return CColor(byte(2), byte(1), byte(0), byte(3));
 }
@@ -63,7 +63,8 @@ void PutPackets(Bytes& bytes, const std::vector<Bytes>& values) {
             continue;
         }
         size_t raw = 1;
-        while (i + raw < values.size() && raw < 128 && (i + raw + 1 >= values.size() || values[i + raw] != values[i + raw + 1]))
+        while (i + raw < values.size() && raw < 128 &&
+               (i + raw + 1 >= values.size() || values[i + raw] != values[i + raw + 1]))
             ++raw;
         Put8(bytes, uint8_t(raw - 1));
         for (size_t k = i; k < i + raw; ++k) bytes.insert(bytes.end(), values[k].begin(), values[k].end());
@@ -113,8 +114,7 @@ TgaImage MakeTgaImage(const TgaKind& kind, int width, int height, uint32_t seed,
             }
         }
     }
-    if (kind.type & 8)
-        PutPackets(bytes, values);
+    if (kind.type & 8) PutPackets(bytes, values);
     else
         for (const Bytes& value : values) bytes.insert(bytes.end(), value.begin(), value.end());
 
@@ -132,12 +132,18 @@ TgaImage MakeTgaImage(const TgaKind& kind, int width, int height, uint32_t seed,
 
 const std::vector<TgaKind>& EveryTgaKind() {
     static const std::vector<TgaKind> kinds = {
-        {"mapped8_entry24", 1, 8, 24, 0x00},           {"mapped16_entry16", 1, 16, 16, 0x20},
-        {"mapped8_entry32_rle", 9, 8, 32, 0x10},       {"mapped16_entry24_rle", 9, 16, 24, 0x30},
-        {"rgb16", 2, 16, 0, 0x30},                     {"rgb24", 2, 24, 0, 0x00},
-        {"rgba32", 2, 32, 0, 0x28},                    {"rgb16_rle", 10, 16, 0, 0x10},
-        {"rgb24_rle", 10, 24, 0, 0x00},                {"rgba32_rle", 10, 32, 0, 0x28},
-        {"grey8", 3, 8, 0, 0x20},                      {"grey16_rle", 11, 16, 0, 0x00},
+        {"mapped8_entry24", 1, 8, 24, 0x00},
+        {"mapped16_entry16", 1, 16, 16, 0x20},
+        {"mapped8_entry32_rle", 9, 8, 32, 0x10},
+        {"mapped16_entry24_rle", 9, 16, 24, 0x30},
+        {"rgb16", 2, 16, 0, 0x30},
+        {"rgb24", 2, 24, 0, 0x00},
+        {"rgba32", 2, 32, 0, 0x28},
+        {"rgb16_rle", 10, 16, 0, 0x10},
+        {"rgb24_rle", 10, 24, 0, 0x00},
+        {"rgba32_rle", 10, 32, 0, 0x28},
+        {"grey8", 3, 8, 0, 0x20},
+        {"grey16_rle", 11, 16, 0, 0x00},
         {"grey8_rle", 11, 8, 0, 0x30},
     };
     return kinds;

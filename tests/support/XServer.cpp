@@ -146,8 +146,8 @@ Image XServer::Screenshot(Window window) {
     auto [width, height] = WindowSize(window);
     if (width == 0) return Image();
     // The attributes' sizes are never negative.
-    XImage* shot =
-        XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                             AllPlanes, ZPixmap);
     if (!shot) return Image();
     Image image(width, height);
     int redShift = ShiftOf(shot->red_mask);

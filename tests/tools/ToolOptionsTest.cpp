@@ -44,25 +44,26 @@ TEST_P(ToolOptions, PrintsExactlyThisAndExitsWithThisStatus) {
     EXPECT_EQ(process.Stderr(), c.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, ToolOptions, ::testing::Values(
-    Case{"convert_help", TGA_CONVERT, {"--help"}, kConvertUsage, "", 0},
-    Case{"convert_version", TGA_CONVERT, {"--version"}, "tga-convert " + kVersion + "\n", "", 0},
-    Case{"convert_no_arguments", TGA_CONVERT, {}, "", kConvertUsage, 2},
-    Case{"convert_unknown_option", TGA_CONVERT, {"--verbose"}, "", kConvertUsage, 2},
-    Case{"convert_too_many", TGA_CONVERT, {"a", "b", "--rle", "d"}, "", kConvertUsage, 2},
-    Case{"frame_help", EARTH_FRAME, {"--help"}, kFrameUsage, "", 0},
-    Case{"frame_version", EARTH_FRAME, {"--version"}, "earth-frame " + kVersion + "\n", "", 0},
-    Case{"frame_no_arguments", EARTH_FRAME, {}, "", kFrameUsage, 2},
-    Case{"frame_unknown_option", EARTH_FRAME, {"--verbose"}, "", kFrameUsage, 2},
-    Case{"frame_not_a_number", EARTH_FRAME, {"map.tga", "-1", "out.tga"}, "", kFrameUsage, 2},
-    Case{"view_help", TGA_VIEW, {"--help"}, kViewUsage, "", 0},
-    Case{"view_version", TGA_VIEW, {"--version"}, "tga-view " + kVersion + "\n", "", 0},
-    Case{"view_no_arguments", TGA_VIEW, {}, "", kViewUsage, 2},
-    Case{"view_two_files", TGA_VIEW, {"a.tga", "b.tga"}, "", kViewUsage, 2},
-    Case{"earth_no_arguments", EARTH, {}, kNoMap, "", 1},
-    Case{"earth_help", EARTH, {"--help"}, kNoMap, "", 1},
-    Case{"earth_version", EARTH, {"--version"}, kNoMap, "", 1},
-    Case{"earth_unknown_option", EARTH, {"--fullscreen", "map.tga"}, kNoMap, "", 1}),
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ToolOptions,
+    ::testing::Values(Case{"convert_help", TGA_CONVERT, {"--help"}, kConvertUsage, "", 0},
+                      Case{"convert_version", TGA_CONVERT, {"--version"}, "tga-convert " + kVersion + "\n", "", 0},
+                      Case{"convert_no_arguments", TGA_CONVERT, {}, "", kConvertUsage, 2},
+                      Case{"convert_unknown_option", TGA_CONVERT, {"--verbose"}, "", kConvertUsage, 2},
+                      Case{"convert_too_many", TGA_CONVERT, {"a", "b", "--rle", "d"}, "", kConvertUsage, 2},
+                      Case{"frame_help", EARTH_FRAME, {"--help"}, kFrameUsage, "", 0},
+                      Case{"frame_version", EARTH_FRAME, {"--version"}, "earth-frame " + kVersion + "\n", "", 0},
+                      Case{"frame_no_arguments", EARTH_FRAME, {}, "", kFrameUsage, 2},
+                      Case{"frame_unknown_option", EARTH_FRAME, {"--verbose"}, "", kFrameUsage, 2},
+                      Case{"frame_not_a_number", EARTH_FRAME, {"map.tga", "-1", "out.tga"}, "", kFrameUsage, 2},
+                      Case{"view_help", TGA_VIEW, {"--help"}, kViewUsage, "", 0},
+                      Case{"view_version", TGA_VIEW, {"--version"}, "tga-view " + kVersion + "\n", "", 0},
+                      Case{"view_no_arguments", TGA_VIEW, {}, "", kViewUsage, 2},
+                      Case{"view_two_files", TGA_VIEW, {"a.tga", "b.tga"}, "", kViewUsage, 2},
+                      Case{"earth_no_arguments", EARTH, {}, kNoMap, "", 1},
+                      Case{"earth_help", EARTH, {"--help"}, kNoMap, "", 1},
+                      Case{"earth_version", EARTH, {"--version"}, kNoMap, "", 1},
+                      Case{"earth_unknown_option", EARTH, {"--fullscreen", "map.tga"}, kNoMap, "", 1}),
     [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 }  // namespace
