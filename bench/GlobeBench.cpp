@@ -16,7 +16,7 @@
 #include "bench/BenchPicture.h"
 #include "globe/Globe.h"
 #include "globe/GlobeCompose.h"
-#include "tests/globe/GlobeReference.h"
+#include "tests/support/GlobeReference.h"
 
 namespace {
 

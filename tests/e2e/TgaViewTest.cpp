@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "tests/sdl/DrawReference.h"
+#include "tests/support/DrawReference.h"
 #include "tests/support/TestKit.h"
 #include "tests/support/XServer.h"
 

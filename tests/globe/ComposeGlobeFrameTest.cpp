@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "GlobeTestSupport.h"
 #include "globe/Globe.h"
+#include "tests/support/GlobeTestSupport.h"
 
 namespace {
 

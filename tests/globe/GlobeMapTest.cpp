@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "GlobeTestSupport.h"
 #include "globe/Globe.h"
+#include "tests/support/GlobeTestSupport.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tests/globe/GlobeReference.h"
-#include "tests/globe/GlobeTestSupport.h"
+#include "tests/support/GlobeReference.h"
+#include "tests/support/GlobeTestSupport.h"
 
 namespace {
 

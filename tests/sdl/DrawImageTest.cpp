@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "DrawReference.h"
-#include "DrawTestSupport.h"
+#include "tests/support/DrawReference.h"
+#include "tests/support/DrawTestSupport.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "DrawReference.h"
-#include "DrawTestSupport.h"
+#include "tests/support/DrawReference.h"
+#include "tests/support/DrawTestSupport.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "DrawTestSupport.h"
 #include "sdl/Font8x8.h"
+#include "tests/support/DrawTestSupport.h"
 
 namespace {
 
