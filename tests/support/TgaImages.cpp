@@ -27,7 +27,7 @@ Bytes Stored(uint32_t value, int n) {
 CColor PutEntry(Bytes& bytes, uint32_t random, int entrySize) {
     uint8_t b = uint8_t(random), g = uint8_t(random >> 8), r = uint8_t(random >> 16), a = uint8_t(random >> 24);
     if (entrySize == 15 || entrySize == 16) {
-        Put16(bytes, uint16_t((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3) | (random & 0x8000)));
+        Put16(bytes, uint16_t(unsigned(r >> 3) << 10 | unsigned(g >> 3) << 5 | unsigned(b >> 3) | (random & 0x8000)));
         return CColor(uint8_t(r & 0xF8), uint8_t(g & 0xF8), uint8_t(b & 0xF8), 255);
     }
     bytes.insert(bytes.end(), {b, g, r});
