@@ -169,19 +169,23 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
 
 #ifdef EARTH_X86_COMPOSE_PATHS
 
-// The vector paths take a row eight or sixteen pixels at a time, each group
-// in one pass without branching on its contents in the common case: the
-// pixels outside the disc take the one outside texel, the others the texel of
-// their column, read from the texture row. Along a row the columns rise by
-// about one per pixel or less over most of the disc, so the texels of a
-// group usually lie in a short window of the texture row: one load of the
-// window and one permutation fetch them, and the darkening factors likewise
-// (every column has one; up to W/3 it changes nothing). Where the columns
-// spread further (near the limbs, near the poles, where the texture's end
-// wraps) the group gathers. A window is only loaded where it lies within the
-// texture or the table; lanes that do not use it ignore what it holds. A
-// group holding an entry of another row or a column past W/2 (no map that
-// BuildGlobeMap builds has one) is composed pixel by pixel, by the formula.
+// The vector paths take a row eight or sixteen pixels at a time. Along a
+// row the columns rise by about one per pixel or less over most of the disc,
+// so the texels of a group usually lie in a short window of the texture row:
+// one load of the window and one permutation fetch them, and the darkening
+// factors likewise (every column has one; up to W/3 it changes nothing).
+// The common group is told apart with few steps: every entry belongs to the
+// row (its word less the row's word is a column up to W/2), the columns lie
+// within the window's width of the first lane's, and the window does not run
+// past the end of the texture row; the same offsets from the first column
+// then index the texture window and the factor window. Any other group takes
+// the general steps: pixels outside the disc take the one outside texel; the
+// window starts at a column in use; where the columns spread further
+// (near the limbs, near the poles, where the texture's end wraps) the group
+// gathers. A window is only loaded where it lies within the texture or the
+// table; lanes that do not use it ignore what it holds. A group holding an
+// entry of another row or a column past W/2 (no map that BuildGlobeMap
+// builds has one) is composed pixel by pixel, by the formula.
 
 [[gnu::target("avx2")]] inline __m256i Darken8(__m256i texels, __m256i m) {
     const __m256i low = _mm256_set1_epi32(0xFF);
@@ -229,29 +233,67 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
     const uint32_t* textureRow = (const uint32_t*)(frame.texture + (size_t)i * frame.width);
     const uint32_t* textureEnd = (const uint32_t*)frame.textureEnd;
     const uint32_t* darkeningEnd = frame.darkening + kDarkeningEntries;
+    // Factor of column c: bandFactors[c].
+    const uint32_t* bandFactors = frame.darkening + kWidestWindow - frame.lastPlainColumn;
+    const uint32_t rowWord = (uint32_t)i << 16;  // the entry word of column 0 in this row
+    const uint32_t* words32 = (const uint32_t*)entries;
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i rowNumber = _mm256_set1_epi32(i);
-    const __m256i columnBits = _mm256_set1_epi32(0xFFFF);
+    const __m256i rowWords = _mm256_set1_epi32((int)rowWord);
     const __m256i offset = _mm256_set1_epi32((int)frame.offset);
     const __m256i lastTexel = _mm256_set1_epi32((int)frame.width - 1);
     const __m256i width = _mm256_set1_epi32((int)frame.width);
     const __m256i lastPlain = _mm256_set1_epi32((int)frame.lastPlainColumn);
     const __m256i lastColumn = _mm256_set1_epi32((int)frame.width / 2);
     const __m256i bandStart = _mm256_set1_epi32(kWidestWindow - (int)frame.lastPlainColumn);
+    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i fifteen = _mm256_set1_epi32(15);
     const __m256i outsideTexel = _mm256_set1_epi32((int)frame.outsideTexel);
     int j = 0;
     for (; j + 8 <= N; j += 8) {
         __m256i words = _mm256_loadu_si256((const __m256i*)(entries + j));
-        __m256i outside = _mm256_cmpeq_epi32(words, zero);
+        // An entry of this row with a column up to W/2, less the row's word,
+        // is its column; any other entry gives more than W/2.
+        __m256i column = _mm256_sub_epi32(words, rowWords);
+        __m256i own = _mm256_cmpeq_epi32(_mm256_min_epu32(column, lastColumn), column);
+        unsigned ownBits = LaneBits8(own);
+        if (ownBits == 0xFF) {
+            // Most groups: the columns lie within 16 of the first lane's and
+            // their texels within the texture row without wrapping, so one
+            // window of the row holds them all, and the same window of the
+            // factor table their factors.
+            const uint32_t firstColumn = words32[j] - rowWord;
+            uint32_t first = firstColumn + frame.offset;
+            if (first >= frame.width) first -= frame.width;
+            __m256i fromFirst = _mm256_sub_epi32(column, _mm256_set1_epi32((int)firstColumn));
+            if (first + 16 <= frame.width &&
+                LaneBits8(_mm256_cmpeq_epi32(_mm256_min_epu32(fromFirst, fifteen), fromFirst)) == 0xFF) {
+                __m256i second = _mm256_cmpgt_epi32(fromFirst, seven);
+                const uint32_t* window = textureRow + first;
+                __m256i texel = _mm256_blendv_epi8(
+                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)window), fromFirst),
+                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(window + 8)), fromFirst), second);
+                __m256i dark = _mm256_cmpgt_epi32(column, lastPlain);
+                if (!_mm256_testz_si256(dark, dark)) {
+                    // A dark lane puts the first column at most 15 left of
+                    // the band: the window starts inside the table.
+                    const uint32_t* factors = bandFactors + firstColumn;
+                    texel = Darken8(
+                        texel,
+                        _mm256_blendv_epi8(
+                            _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)factors), fromFirst),
+                            _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(factors + 8)), fromFirst),
+                            second));
+                }
+                _mm256_storeu_si256((__m256i*)(out + j), texel);
+                continue;
+            }
+        }
+        __m256i outside = _mm256_andnot_si256(own, _mm256_cmpeq_epi32(words, zero));
         unsigned outsideBits = LaneBits8(outside);
         if (outsideBits == 0xFF) {
             _mm256_storeu_si256((__m256i*)(out + j), outsideTexel);
             continue;
         }
-        __m256i column = _mm256_and_si256(words, columnBits);
-        __m256i own = _mm256_andnot_si256(_mm256_or_si256(outside, _mm256_cmpgt_epi32(column, lastColumn)),
-                                          _mm256_cmpeq_epi32(_mm256_srli_epi32(words, 16), rowNumber));
-        unsigned ownBits = LaneBits8(own);
         if ((ownBits | outsideBits) != 0xFF) {
             for (int lane = 0; lane < 8; lane++) out[j + lane].SetWord(frame.Pixel(entries[j + lane]));
             continue;
@@ -285,12 +327,11 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
     return _mm512_or_si512(_mm512_or_si512(alpha, r), _mm512_or_si512(g, b));
 }
 
-// As Fetch8, sixteen lanes and a window of 32; where the columns spread
-// further, as near the limbs, a window of 64 in two halves.
+// As Fetch8, sixteen lanes: from a window of 32 starting at index `first`
+// when every index in use lies in it; where the columns spread further, as
+// near the limbs, from a window of 64 in two halves; gathered otherwise.
 [[gnu::target("avx512f")]] inline __m512i Fetch16(const uint32_t* values, const uint32_t* end, __m512i index,
-                                                  __mmask16 inUse, unsigned firstLane) {
-    uint32_t first = (uint32_t)_mm_cvtsi128_si32(
-        _mm512_castsi512_si128(_mm512_permutexvar_epi32(_mm512_set1_epi32((int)firstLane), index)));
+                                                  __mmask16 inUse, uint32_t first) {
     const uint32_t* window = values + first;
     __m512i fromFirst = _mm512_sub_epi32(index, _mm512_set1_epi32((int)first));
     if (_mm512_mask_cmple_epu32_mask(inUse, fromFirst, _mm512_set1_epi32(31)) == inUse && end - window >= 32)
@@ -312,48 +353,120 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
 #pragma GCC diagnostic pop
 }
 
+// The smallest of the values in the lanes in use.
+[[gnu::target("avx512f")]] inline uint32_t SmallestInUse(__m512i values, __mmask16 inUse) {
+    return (uint32_t)_mm512_reduce_min_epu32(_mm512_mask_mov_epi32(_mm512_set1_epi32(-1), inUse, values));
+}
+
+// What the groups of one row share, and the general steps for a group.
+struct Avx512RowSteps {
+    [[gnu::target("avx512f")]] Avx512RowSteps(const Frame& frame, int i)
+        : textureRow((const uint32_t*)(frame.texture + (size_t)i * frame.width)),
+          textureEnd((const uint32_t*)frame.textureEnd),
+          darkening(frame.darkening),
+          bandFactors(frame.darkening + kWidestWindow - frame.lastPlainColumn),
+          darkeningEnd(frame.darkening + kDarkeningEntries),
+          width(frame.width),
+          offsetScalar(frame.offset),
+          lastPlainScalar(frame.lastPlainColumn),
+          offset(_mm512_set1_epi32((int)frame.offset)),
+          widthVector(_mm512_set1_epi32((int)frame.width)),
+          lastPlain(_mm512_set1_epi32((int)frame.lastPlainColumn)),
+          bandStart(_mm512_set1_epi32(kWidestWindow - (int)frame.lastPlainColumn)) {}
+
+    // The texels of the lanes in `own`, whose columns are `column`, darkened
+    // where the column lies in the band; firstColumn is the smallest of their
+    // columns, where the windows start.
+    [[gnu::target("avx512f")]] __m512i Texels(__m512i column, __mmask16 own, uint32_t firstColumn) const {
+        // offset + column, less W once past the texture's end.
+        __m512i index = _mm512_add_epi32(column, offset);
+        index = _mm512_mask_sub_epi32(index, _mm512_cmpge_epu32_mask(index, widthVector), index, widthVector);
+        uint32_t first = firstColumn + offsetScalar;
+        if (first >= width) first -= width;
+        __m512i texel = Fetch16(textureRow, textureEnd, index, own, first);
+        if (_mm512_mask_cmpgt_epu32_mask(own, column, lastPlain)) {
+            // Column c's factor is entry c - W/3 + kWidestWindow of the
+            // table, or entry 0 (also "unchanged") for columns further left.
+            __m512i factorIndex = _mm512_max_epi32(_mm512_add_epi32(column, bandStart), _mm512_setzero_si512());
+            uint32_t firstFactor =
+                firstColumn + kWidestWindow > lastPlainScalar ? firstColumn + kWidestWindow - lastPlainScalar : 0;
+            texel = Darken16(texel, Fetch16(darkening, darkeningEnd, factorIndex, own, firstFactor));
+        }
+        return texel;
+    }
+
+    const uint32_t* const textureRow;
+    const uint32_t* const textureEnd;
+    const uint32_t* const darkening;
+    const uint32_t* const bandFactors;  // the factor of column c is bandFactors[c]
+    const uint32_t* const darkeningEnd;
+    const uint32_t width;
+    const uint32_t offsetScalar;
+    const uint32_t lastPlainScalar;
+    const __m512i offset;
+    const __m512i widthVector;
+    const __m512i lastPlain;
+    const __m512i bandStart;
+};
+
+// One group of sixteen pixels (fewer at the row's end: the lanes in `lanes`)
+// starting at pixel j.
+[[gnu::target("avx512f"), gnu::always_inline]] inline void Avx512Group(const Frame& frame, const Avx512RowSteps& row,
+                                                                       uint32_t rowWord, const GlobeMapEntry* entries,
+                                                                       int j, int N, __mmask16 lanes, CColor* out) {
+    const __m512i lastColumn = _mm512_set1_epi32((int)frame.width / 2);
+    const __m512i lastPlain = _mm512_set1_epi32((int)frame.lastPlainColumn);
+    const __m512i outsideTexel = _mm512_set1_epi32((int)frame.outsideTexel);
+    __m512i words = lanes == 0xFFFF ? _mm512_loadu_si512(entries + j) : _mm512_maskz_loadu_epi32(lanes, entries + j);
+    // An entry of this row with a column up to W/2, less the row's word, is
+    // its column; any other entry gives more than W/2.
+    __m512i column = _mm512_sub_epi32(words, _mm512_set1_epi32((int)rowWord));
+    __mmask16 own = _mm512_mask_cmple_epu32_mask(lanes, column, lastColumn);
+    __m512i texel;
+    if (own == lanes) {
+        // Most groups: the columns lie within 32 of the first lane's and
+        // their texels within the texture row without wrapping, so one
+        // window of the row holds them all, and the same window of the
+        // factor table their factors.
+        const uint32_t firstColumn = EntryWord(entries[j]) - rowWord;
+        uint32_t first = firstColumn + frame.offset;
+        if (first >= frame.width) first -= frame.width;
+        __m512i fromFirst = _mm512_sub_epi32(column, _mm512_set1_epi32((int)firstColumn));
+        if (first + 32 <= frame.width &&
+            _mm512_mask_cmple_epu32_mask(lanes, fromFirst, _mm512_set1_epi32(31)) == lanes) {
+            const uint32_t* window = row.textureRow + first;
+            texel = _mm512_permutex2var_epi32(_mm512_loadu_si512(window), fromFirst, _mm512_loadu_si512(window + 16));
+            if (_mm512_mask_cmpgt_epu32_mask(lanes, column, lastPlain)) {
+                // A dark lane puts the first column at most 31 left of the
+                // band: the window starts inside the table.
+                const uint32_t* factors = row.bandFactors + firstColumn;
+                texel = Darken16(texel, _mm512_permutex2var_epi32(_mm512_loadu_si512(factors), fromFirst,
+                                                                  _mm512_loadu_si512(factors + 16)));
+            }
+        } else {
+            texel = row.Texels(column, own, SmallestInUse(column, own));
+        }
+    } else {
+        __mmask16 outside = _mm512_mask_cmpeq_epi32_mask(lanes & ~own, words, _mm512_setzero_si512());
+        if ((own | outside) != lanes) {
+            for (int lane = 0; lane < 16 && j + lane < N; lane++) out[j + lane].SetWord(frame.Pixel(entries[j + lane]));
+            return;
+        }
+        texel = outsideTexel;
+        if (own)
+            texel = _mm512_mask_blend_epi32(outside, row.Texels(column, own, SmallestInUse(column, own)), outsideTexel);
+    }
+    if (lanes == 0xFFFF) _mm512_storeu_si512(out + j, texel);
+    else _mm512_mask_storeu_epi32(out + j, lanes, texel);
+}
+
 [[gnu::target("avx512f"), gnu::noinline]] void Avx512Row(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
                                                          CColor* out) {
-    const uint32_t* textureRow = (const uint32_t*)(frame.texture + (size_t)i * frame.width);
-    const uint32_t* textureEnd = (const uint32_t*)frame.textureEnd;
-    const uint32_t* darkeningEnd = frame.darkening + kDarkeningEntries;
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i rowNumber = _mm512_set1_epi32(i);
-    const __m512i columnBits = _mm512_set1_epi32(0xFFFF);
-    const __m512i offset = _mm512_set1_epi32((int)frame.offset);
-    const __m512i width = _mm512_set1_epi32((int)frame.width);
-    const __m512i lastPlain = _mm512_set1_epi32((int)frame.lastPlainColumn);
-    const __m512i lastColumn = _mm512_set1_epi32((int)frame.width / 2);
-    const __m512i bandStart = _mm512_set1_epi32(kWidestWindow - (int)frame.lastPlainColumn);
-    const __m512i outsideTexel = _mm512_set1_epi32((int)frame.outsideTexel);
-    for (int j = 0; j < N; j += 16) {
-        const __mmask16 lanes = N - j >= 16 ? (__mmask16)0xFFFF : (__mmask16)((1u << (N - j)) - 1);
-        __m512i words = _mm512_maskz_loadu_epi32(lanes, entries + j);
-        __mmask16 outside = _mm512_mask_cmpeq_epi32_mask(lanes, words, zero);
-        __m512i texel = outsideTexel;
-        if (outside != lanes) {
-            __m512i column = _mm512_and_si512(words, columnBits);
-            __mmask16 own = _mm512_mask_cmpeq_epi32_mask(lanes & ~outside, _mm512_srli_epi32(words, 16), rowNumber);
-            own = _mm512_mask_cmple_epu32_mask(own, column, lastColumn);
-            if ((own | outside) != lanes) {
-                for (int lane = 0; lane < 16 && j + lane < N; lane++)
-                    out[j + lane].SetWord(frame.Pixel(entries[j + lane]));
-                continue;
-            }
-            unsigned firstLane = (unsigned)__builtin_ctz(own);
-            // offset + column, less W once past the texture's end.
-            __m512i index = _mm512_add_epi32(column, offset);
-            index = _mm512_mask_sub_epi32(index, _mm512_cmpge_epu32_mask(index, width), index, width);
-            texel = Fetch16(textureRow, textureEnd, index, own, firstLane);
-            if (_mm512_mask_cmpgt_epu32_mask(own, column, lastPlain)) {
-                __m512i factorIndex = _mm512_max_epi32(_mm512_add_epi32(column, bandStart), zero);
-                texel = Darken16(texel, Fetch16(frame.darkening, darkeningEnd, factorIndex, own, firstLane));
-            }
-            texel = _mm512_mask_blend_epi32(outside, texel, outsideTexel);
-        }
-        if (lanes == 0xFFFF) _mm512_storeu_si512(out + j, texel);
-        else _mm512_mask_storeu_epi32(out + j, lanes, texel);
-    }
+    const Avx512RowSteps row(frame, i);
+    const uint32_t rowWord = (uint32_t)i << 16;  // the entry word of column 0 in this row
+    int j = 0;
+    for (; j + 16 <= N; j += 16) Avx512Group(frame, row, rowWord, entries, j, N, 0xFFFF, out);
+    if (j < N) Avx512Group(frame, row, rowWord, entries, j, N, (__mmask16)((1u << (N - j)) - 1), out);
 }
 
 #endif  // EARTH_X86_COMPOSE_PATHS

@@ -133,6 +133,29 @@ TEST_P(ComposeGlobeFrameReference, EntriesNoBuiltMapHoldsEqualThePerPixelComposi
     }
 }
 
+// Rows whose columns spread as far as a vector path's window reaches (31
+// past the first of sixteen pixels, 15 past the first of each eight), at
+// every offset: the windows then start at every texel of the row, up to
+// where the widest lane's texel wraps to the row's start, and cross into the
+// darkened band.
+TEST_P(ComposeGlobeFrameReference, WidestWindowsAtEveryOffsetEqualThePerPixelComposition) {
+    const int N = 16, W = 96;
+    const int fromFirst[N] = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 31};
+    std::vector<GlobeMapEntry> map((size_t)N * N);
+    for (int i = 0; i < N; i++) {
+        for (int j = 0; j < N; j++)
+            map[(size_t)i * N + (size_t)j] = GlobeMapEntry{(uint16_t)(i + fromFirst[j]), (uint16_t)i};
+    }
+    std::vector<CColor> texture = NoisyTexture(W, N);
+    for (int offset = 0; offset < W; offset++) {
+        std::vector<CColor> frame = Composed(texture, W, map.data(), N, offset);
+        std::vector<CColor> want = ComposedPerPixel(texture, W, map.data(), N, offset);
+        for (size_t p = 0; p < want.size(); p++)
+            ASSERT_EQ(frame[p].Word(), want[p].Word())
+                << "offset " << offset << ", pixel " << p << ", entry " << map[p];
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, ComposeGlobeFrameReference, testing::ValuesIn(kComposePaths), ComposePathTestName);
 
 }  // namespace
