@@ -1,6 +1,6 @@
 // The globe's two hot paths against their floors: composing a frame against
-// a memcpy of the same frame, building the map against one asin per disc
-// pixel. Both are first checked bit for bit against the straightforward
+// a memcpy of the same frame and against the same bytes streamed without the
+// work, building the map against one asin per disc pixel. Both are first checked bit for bit against the straightforward
 // per-pixel algorithm.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -117,6 +117,38 @@ void ComposeFramePerPixel(benchmark::State& state, int size) {
     }
 }
 
+// The bytes a frame moves, without its work: every entry read, one texel per
+// pixel read from the texture row starting at the offset (wrapping at the
+// row's end; a frame's texels come from the same rows, at most as many), and
+// every pixel written once, the entry and the texel combined so that neither
+// read can be left out. Compiled for the widest vectors the processor has.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void StreamRow(const GlobeMapEntry* entries, const CColor* texels,
+                                                                    size_t count, CColor* out) {
+    for (size_t j = 0; j < count; j++) {
+        uint32_t entry;
+        std::memcpy(&entry, &entries[j], sizeof entry);
+        out[j].SetWord(entry ^ texels[j].Word());
+    }
+}
+
+void StreamFrame(benchmark::State& state, int size) {
+    ComposeInputs& in = Inputs(size);
+    const size_t N = (size_t)in.N, W = (size_t)in.W;
+    size_t offset = 0;
+    for (auto _ : state) {
+        const size_t wrap = std::min(N, W - offset);
+        for (size_t i = 0; i < N; i++) {
+            const GlobeMapEntry* entries = in.map + i * N;
+            const CColor* row = in.texture.pixels.data() + i * W;
+            CColor* out = in.frame.data() + i * N;
+            StreamRow(entries, row + offset, wrap, out);
+            if (wrap < N) StreamRow(entries + wrap, row, N - wrap, out + wrap);
+        }
+        benchmark::ClobberMemory();
+        offset = (size_t)AdvanceGlobeRotation((int)offset, in.W);
+    }
+}
+
 void MemcpyFrame(benchmark::State& state, int size) {
     ComposeInputs& in = Inputs(size);
     for (auto _ : state) {
@@ -210,6 +242,7 @@ static void RegisterComposition() {
                 ->Unit(us);
         }
         benchmark::RegisterBenchmark((name + "per-pixel").c_str(), ComposeFramePerPixel, size)->Unit(us);
+        benchmark::RegisterBenchmark((name + "streams").c_str(), StreamFrame, size)->Unit(us);
         benchmark::RegisterBenchmark((name + "memcpy").c_str(), MemcpyFrame, size)->Unit(us);
     }
 }

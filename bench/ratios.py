@@ -80,6 +80,14 @@ def reference_rows(globe):
                 continue  # a path this processor does not run
             rows.append(Row("(reference) %s composition %s / memcpy" % (variant.replace("path-", ""), size),
                             theirs["median"] / memcpy["median"], None, max(theirs["cv"], memcpy["cv"])))
+    for size in ("N2048_W4096", "N1024_W2048"):
+        memcpy, streams = globe["Compose/%s/memcpy" % size], globe["Compose/%s/streams" % size]
+        compose = globe["Compose/%s/ComposeGlobeFrame" % size]
+        rows.append(Row("(reference) a frame's bytes streamed without its work %s / memcpy" % size,
+                        streams["median"] / memcpy["median"], None, max(streams["cv"], memcpy["cv"]),
+                        "entries and texels read, pixels written"))
+        rows.append(Row("(reference) ComposeGlobeFrame %s / the same bytes streamed" % size,
+                        compose["median"] / streams["median"], None, max(compose["cv"], streams["cv"])))
     fresh, asin = globe["Map/N2048_W4096/BuildGlobeMap-fresh-pages"], globe["Map/N2048_W4096/asin"]
     rows.append(Row("(reference) BuildGlobeMap on untouched pages / one asin per disc pixel",
                     fresh["median"] / asin["median"], None, max(fresh["cv"], asin["cv"]),
@@ -192,7 +200,10 @@ HOW = """## How it is measured
   is kept as the baseline, and before timing the frames of `ComposeGlobeFrame`
   and of every path the processor runs (portable, AVX2, AVX-512, each forced)
   are compared with it bit for bit. The reference rows give each path
-  against the same `memcpy`. The map: N = 2048, W = 4096 against a loop that calls
+  against the same `memcpy`, and the bytes a frame moves without its work
+  (each entry read, one texel per pixel read along the texture row from the
+  offset, each pixel written once) against `memcpy` and against
+  `ComposeGlobeFrame`: what is left above that is the composition's own work. The map: N = 2048, W = 4096 against a loop that calls
   `asin` once per disc pixel on the map's own argument, the table compared
   with the per-pixel map entry by entry. The map's storage is reused between
   iterations (the allocator keeps it); the reference row below the goals
