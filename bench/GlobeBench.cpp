@@ -1,7 +1,7 @@
 // The globe's two hot paths against their floors: composing a frame against
 // a memcpy of the same frame and against the same bytes streamed without the
-// work, building the map against one asin per disc pixel. Both are first checked bit for bit against the straightforward
-// per-pixel algorithm.
+// work, building the map against one asin per disc pixel. Both are first
+// checked bit for bit against the straightforward per-pixel algorithm.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
