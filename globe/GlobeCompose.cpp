@@ -237,6 +237,9 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
     const uint32_t* bandFactors = frame.darkening + kWidestWindow - frame.lastPlainColumn;
     const uint32_t rowWord = (uint32_t)i << 16;  // the entry word of column 0 in this row
     const uint32_t* words32 = (const uint32_t*)entries;
+    // Copied: the pixel stores could otherwise alias the frame's fields.
+    const uint32_t textureWidth = frame.width;
+    const uint32_t textureOffset = frame.offset;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i rowWords = _mm256_set1_epi32((int)rowWord);
     const __m256i offset = _mm256_set1_epi32((int)frame.offset);
@@ -262,10 +265,10 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
             // window of the row holds them all, and the same window of the
             // factor table their factors.
             const uint32_t firstColumn = words32[j] - rowWord;
-            uint32_t first = firstColumn + frame.offset;
-            if (first >= frame.width) first -= frame.width;
+            uint32_t first = firstColumn + textureOffset;
+            if (first >= textureWidth) first -= textureWidth;
             __m256i fromFirst = _mm256_sub_epi32(column, _mm256_set1_epi32((int)firstColumn));
-            if (first + 16 <= frame.width &&
+            if (first + 16 <= textureWidth &&
                 LaneBits8(_mm256_cmpeq_epi32(_mm256_min_epu32(fromFirst, fifteen), fromFirst)) == 0xFF) {
                 __m256i second = _mm256_cmpgt_epi32(fromFirst, seven);
                 const uint32_t* window = textureRow + first;
@@ -372,7 +375,11 @@ struct Avx512RowSteps {
           offset(_mm512_set1_epi32((int)frame.offset)),
           widthVector(_mm512_set1_epi32((int)frame.width)),
           lastPlain(_mm512_set1_epi32((int)frame.lastPlainColumn)),
-          bandStart(_mm512_set1_epi32(kWidestWindow - (int)frame.lastPlainColumn)) {}
+          bandStart(_mm512_set1_epi32(kWidestWindow - (int)frame.lastPlainColumn)),
+          rowWord((uint32_t)i << 16),
+          rowWords(_mm512_set1_epi32((int)rowWord)),
+          lastColumn(_mm512_set1_epi32((int)frame.width / 2)),
+          outsideTexel(_mm512_set1_epi32((int)frame.outsideTexel)) {}
 
     // The texels of the lanes in `own`, whose columns are `column`, darkened
     // where the column lies in the band; firstColumn is the smallest of their
@@ -407,36 +414,37 @@ struct Avx512RowSteps {
     const __m512i widthVector;
     const __m512i lastPlain;
     const __m512i bandStart;
+    const uint32_t rowWord;  // the entry word of column 0 in this row
+    const __m512i rowWords;
+    const __m512i lastColumn;
+    const __m512i outsideTexel;
 };
 
 // One group of sixteen pixels (fewer at the row's end: the lanes in `lanes`)
-// starting at pixel j.
+// starting at pixel j. Reads the frame only for pixels composed by the
+// formula: the pixel stores could alias its fields, which `row` holds copied.
 [[gnu::target("avx512f"), gnu::always_inline]] inline void Avx512Group(const Frame& frame, const Avx512RowSteps& row,
-                                                                       uint32_t rowWord, const GlobeMapEntry* entries,
-                                                                       int j, int N, __mmask16 lanes, CColor* out) {
-    const __m512i lastColumn = _mm512_set1_epi32((int)frame.width / 2);
-    const __m512i lastPlain = _mm512_set1_epi32((int)frame.lastPlainColumn);
-    const __m512i outsideTexel = _mm512_set1_epi32((int)frame.outsideTexel);
+                                                                       const GlobeMapEntry* entries, int j, int N,
+                                                                       __mmask16 lanes, CColor* out) {
     __m512i words = lanes == 0xFFFF ? _mm512_loadu_si512(entries + j) : _mm512_maskz_loadu_epi32(lanes, entries + j);
     // An entry of this row with a column up to W/2, less the row's word, is
     // its column; any other entry gives more than W/2.
-    __m512i column = _mm512_sub_epi32(words, _mm512_set1_epi32((int)rowWord));
-    __mmask16 own = _mm512_mask_cmple_epu32_mask(lanes, column, lastColumn);
+    __m512i column = _mm512_sub_epi32(words, row.rowWords);
+    __mmask16 own = _mm512_mask_cmple_epu32_mask(lanes, column, row.lastColumn);
     __m512i texel;
     if (own == lanes) {
         // Most groups: the columns lie within 32 of the first lane's and
         // their texels within the texture row without wrapping, so one
         // window of the row holds them all, and the same window of the
         // factor table their factors.
-        const uint32_t firstColumn = EntryWord(entries[j]) - rowWord;
-        uint32_t first = firstColumn + frame.offset;
-        if (first >= frame.width) first -= frame.width;
+        const uint32_t firstColumn = EntryWord(entries[j]) - row.rowWord;
+        uint32_t first = firstColumn + row.offsetScalar;
+        if (first >= row.width) first -= row.width;
         __m512i fromFirst = _mm512_sub_epi32(column, _mm512_set1_epi32((int)firstColumn));
-        if (first + 32 <= frame.width &&
-            _mm512_mask_cmple_epu32_mask(lanes, fromFirst, _mm512_set1_epi32(31)) == lanes) {
+        if (first + 32 <= row.width && _mm512_mask_cmple_epu32_mask(lanes, fromFirst, _mm512_set1_epi32(31)) == lanes) {
             const uint32_t* window = row.textureRow + first;
             texel = _mm512_permutex2var_epi32(_mm512_loadu_si512(window), fromFirst, _mm512_loadu_si512(window + 16));
-            if (_mm512_mask_cmpgt_epu32_mask(lanes, column, lastPlain)) {
+            if (_mm512_mask_cmpgt_epu32_mask(lanes, column, row.lastPlain)) {
                 // A dark lane puts the first column at most 31 left of the
                 // band: the window starts inside the table.
                 const uint32_t* factors = row.bandFactors + firstColumn;
@@ -452,9 +460,10 @@ struct Avx512RowSteps {
             for (int lane = 0; lane < 16 && j + lane < N; lane++) out[j + lane].SetWord(frame.Pixel(entries[j + lane]));
             return;
         }
-        texel = outsideTexel;
+        texel = row.outsideTexel;
         if (own)
-            texel = _mm512_mask_blend_epi32(outside, row.Texels(column, own, SmallestInUse(column, own)), outsideTexel);
+            texel =
+                _mm512_mask_blend_epi32(outside, row.Texels(column, own, SmallestInUse(column, own)), row.outsideTexel);
     }
     if (lanes == 0xFFFF) _mm512_storeu_si512(out + j, texel);
     else _mm512_mask_storeu_epi32(out + j, lanes, texel);
@@ -463,10 +472,9 @@ struct Avx512RowSteps {
 [[gnu::target("avx512f"), gnu::noinline]] void Avx512Row(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
                                                          CColor* out) {
     const Avx512RowSteps row(frame, i);
-    const uint32_t rowWord = (uint32_t)i << 16;  // the entry word of column 0 in this row
     int j = 0;
-    for (; j + 16 <= N; j += 16) Avx512Group(frame, row, rowWord, entries, j, N, 0xFFFF, out);
-    if (j < N) Avx512Group(frame, row, rowWord, entries, j, N, (__mmask16)((1u << (N - j)) - 1), out);
+    for (; j + 16 <= N; j += 16) Avx512Group(frame, row, entries, j, N, 0xFFFF, out);
+    if (j < N) Avx512Group(frame, row, entries, j, N, (__mmask16)((1u << (N - j)) - 1), out);
 }
 
 #endif  // EARTH_X86_COMPOSE_PATHS
