@@ -1,12 +1,15 @@
 // ComposeGlobeFrame: one table read, one texel read and one pixel write per
 // pixel, with the darkened band's division done as a multiplication. On x86
 // processors with AVX2 or AVX-512 a row goes eight or sixteen pixels at a
-// time; the path is chosen once, at the first frame.
+// time; the path is chosen once, at the first frame: the widest that runs,
+// or the one that EARTH_COMPOSE_PATH names.
 #include "globe/GlobeCompose.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define EARTH_X86_COMPOSE_PATHS 1
@@ -230,16 +233,16 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
 
 [[gnu::target("avx2"), gnu::noinline]] void Avx2Row(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
                                                     CColor* out) {
+    // The frame's fields as the loop reads them, copied: the pixel stores
+    // could otherwise alias them.
     const uint32_t* textureRow = (const uint32_t*)(frame.texture + (size_t)i * frame.width);
     const uint32_t* textureEnd = (const uint32_t*)frame.textureEnd;
-    const uint32_t* darkeningEnd = frame.darkening + kDarkeningEntries;
-    // Factor of column c: bandFactors[c].
-    const uint32_t* bandFactors = frame.darkening + kWidestWindow - frame.lastPlainColumn;
-    const uint32_t rowWord = (uint32_t)i << 16;  // the entry word of column 0 in this row
-    const uint32_t* words32 = (const uint32_t*)entries;
-    // Copied: the pixel stores could otherwise alias the frame's fields.
+    const uint32_t* darkening = frame.darkening;
+    const uint32_t* darkeningEnd = darkening + kDarkeningEntries;
     const uint32_t textureWidth = frame.width;
     const uint32_t textureOffset = frame.offset;
+    const uint32_t lastPlainColumn = frame.lastPlainColumn;
+    const uint32_t rowWord = (uint32_t)i << 16;  // the entry word of column 0 in this row
     const __m256i zero = _mm256_setzero_si256();
     const __m256i rowWords = _mm256_set1_epi32((int)rowWord);
     const __m256i offset = _mm256_set1_epi32((int)frame.offset);
@@ -264,7 +267,7 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
             // their texels within the texture row without wrapping, so one
             // window of the row holds them all, and the same window of the
             // factor table their factors.
-            const uint32_t firstColumn = words32[j] - rowWord;
+            const uint32_t firstColumn = EntryWord(entries[j]) - rowWord;
             uint32_t first = firstColumn + textureOffset;
             if (first >= textureWidth) first -= textureWidth;
             __m256i fromFirst = _mm256_sub_epi32(column, _mm256_set1_epi32((int)firstColumn));
@@ -279,7 +282,7 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
                 if (!_mm256_testz_si256(dark, dark)) {
                     // A dark lane puts the first column at most 15 left of
                     // the band: the window starts inside the table.
-                    const uint32_t* factors = bandFactors + firstColumn;
+                    const uint32_t* factors = darkening + (kWidestWindow + firstColumn - lastPlainColumn);
                     texel = Darken8(
                         texel,
                         _mm256_blendv_epi8(
@@ -311,7 +314,7 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
             // Column c's factor is entry c - W/3 + kWidestWindow of the table,
             // or entry 0 (also "unchanged") for columns further left.
             __m256i factorIndex = _mm256_max_epi32(_mm256_add_epi32(column, bandStart), zero);
-            texel = Darken8(texel, Fetch8(frame.darkening, darkeningEnd, factorIndex, own, ownBits, firstLane));
+            texel = Darken8(texel, Fetch8(darkening, darkeningEnd, factorIndex, own, ownBits, firstLane));
         }
         _mm256_storeu_si256((__m256i*)(out + j), _mm256_blendv_epi8(texel, outsideTexel, outside));
     }
@@ -367,7 +370,6 @@ struct Avx512RowSteps {
         : textureRow((const uint32_t*)(frame.texture + (size_t)i * frame.width)),
           textureEnd((const uint32_t*)frame.textureEnd),
           darkening(frame.darkening),
-          bandFactors(frame.darkening + kWidestWindow - frame.lastPlainColumn),
           darkeningEnd(frame.darkening + kDarkeningEntries),
           width(frame.width),
           offsetScalar(frame.offset),
@@ -405,7 +407,6 @@ struct Avx512RowSteps {
     const uint32_t* const textureRow;
     const uint32_t* const textureEnd;
     const uint32_t* const darkening;
-    const uint32_t* const bandFactors;  // the factor of column c is bandFactors[c]
     const uint32_t* const darkeningEnd;
     const uint32_t width;
     const uint32_t offsetScalar;
@@ -447,7 +448,7 @@ struct Avx512RowSteps {
             if (_mm512_mask_cmpgt_epu32_mask(lanes, column, row.lastPlain)) {
                 // A dark lane puts the first column at most 31 left of the
                 // band: the window starts inside the table.
-                const uint32_t* factors = row.bandFactors + firstColumn;
+                const uint32_t* factors = row.darkening + (kWidestWindow + firstColumn - row.lastPlainScalar);
                 texel = Darken16(texel, _mm512_permutex2var_epi32(_mm512_loadu_si512(factors), fromFirst,
                                                                   _mm512_loadu_si512(factors + 16)));
             }
@@ -490,12 +491,6 @@ RowComposer RowComposerOf(ComposePath path) {
     return PortableRow;
 }
 
-ComposePath WidestPathThatRuns() {
-    if (ComposePathRuns(ComposePath::Avx512)) return ComposePath::Avx512;
-    if (ComposePathRuns(ComposePath::Avx2)) return ComposePath::Avx2;
-    return ComposePath::Portable;
-}
-
 }  // namespace
 
 const char* ComposePathName(ComposePath path) {
@@ -519,8 +514,16 @@ bool ComposePathRuns(ComposePath path) {
     return path == ComposePath::Portable;
 }
 
+ComposePath ComposePathFor(const char* requested) {
+    for (ComposePath path : kComposePaths)
+        if (requested && std::strcmp(requested, ComposePathName(path)) == 0 && ComposePathRuns(path)) return path;
+    if (ComposePathRuns(ComposePath::Avx512)) return ComposePath::Avx512;
+    if (ComposePathRuns(ComposePath::Avx2)) return ComposePath::Avx2;
+    return ComposePath::Portable;
+}
+
 ComposePath ChosenComposePath() {
-    static const ComposePath chosen = WidestPathThatRuns();
+    static const ComposePath chosen = ComposePathFor(std::getenv(kComposePathVariable));
     return chosen;
 }
 

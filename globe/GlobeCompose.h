@@ -20,7 +20,16 @@ const char* ComposePathName(ComposePath path);
 // Whether this build on this processor can run path.
 bool ComposePathRuns(ComposePath path);
 
-// The path ComposeGlobeFrame takes: the widest one that runs here.
+// The environment variable that names the path ComposeGlobeFrame takes, for
+// comparing the paths on one machine.
+const char* const kComposePathVariable = "EARTH_COMPOSE_PATH";
+
+// The path named `requested` (by its ComposePathName) if it runs here;
+// otherwise, and for a null or unknown name, the widest path that runs here.
+ComposePath ComposePathFor(const char* requested);
+
+// The path ComposeGlobeFrame takes, chosen at its first call:
+// ComposePathFor the value of kComposePathVariable.
 ComposePath ChosenComposePath();
 
 // ComposeGlobeFrame on the given path, which must run here.

@@ -9,6 +9,8 @@
 #include <regex>
 
 #include "globe/Globe.h"
+#include "globe/GlobeCompose.h"
+#include "tests/support/GlobeTestSupport.h"
 #include "tests/support/TestKit.h"
 #include "tests/support/XServer.h"
 
@@ -86,9 +88,9 @@ protected:
         return EarthFrame(dir.File("texture.tga"), frame);
     }
 
-    Image EarthFrame(const std::string& texturePath, long frame) {
+    Image EarthFrame(const std::string& texturePath, long frame, const EnvChanges& env = {}) {
         std::string framePath = dir.File("frame-" + std::to_string(frame) + ".tga");
-        int status = RunToEnd({kEarthFrame, texturePath, std::to_string(frame), framePath}, dir.Path());
+        int status = RunToEnd({kEarthFrame, texturePath, std::to_string(frame), framePath}, dir.Path(), env);
         EXPECT_TRUE(ExitedWith(status, 0)) << "earth-frame " << DescribeStatus(status);
         return LoadTga(framePath);
     }
@@ -148,21 +150,31 @@ TEST_F(EarthWindow, TurnsThroughTheFramesOfEarthFrame) {
     EXPECT_TRUE(second.index);
 }
 
-TEST_F(EarthWindow, ShowsTheBundledWorldMapAsEarthFrameDoes) {
+// Each composition path, chosen through the environment, against the frame
+// that earth-frame composes on the portable path.
+class EarthOnPath : public EarthWindow, public ::testing::WithParamInterface<ComposePath> {};
+
+TEST_P(EarthOnPath, ShowsTheBundledWorldMapAsEarthFrameDoesOnThePortablePath) {
+    if (!ComposePathRuns(GetParam()))
+        GTEST_SKIP() << "this processor does not run the " << ComposePathName(GetParam()) << " path";
     Image map = LoadTga(kBundledMap);
     ASSERT_EQ(map.width, 1024);
     ASSERT_EQ(map.height, 512);
     std::filesystem::copy_file(kBundledMap, dir.File("earth.tga"));
-    Process earth({kEarth}, dir.Path(), x.ProgramEnv());
+    EnvChanges env = x.ProgramEnv();
+    env.push_back({kComposePathVariable, ComposePathName(GetParam())});
+    Process earth({kEarth}, dir.Path(), env);
 
     Shown shown = WaitForEarth(earth, GlobeFrames(map), "a frame of the bundled map");
     ASSERT_TRUE(shown.index);
     EXPECT_EQ(x.WindowSize(shown.window), std::make_pair(512, 512));
     // Frame number f shows the rotation offset (W - f) mod W.
     long frame = (map.width - static_cast<long>(*shown.index)) % map.width;
-    Image expected = EarthFrame(kBundledMap, frame);
+    Image expected = EarthFrame(kBundledMap, frame, {{kComposePathVariable, "portable"}});
     EXPECT_TRUE(SameRGB(shown.shot, expected)) << DescribeDifference(shown.shot, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, EarthOnPath, ::testing::ValuesIn(kComposePaths), ComposePathTestName);
 
 // How a user ends the program: closing the window (the window manager sends
 // WM_DELETE_WINDOW) or SIGTERM; SDL turns either into a quit event.

@@ -187,4 +187,18 @@ TEST(ComposeGlobeFrameChoice, ComposesAsTheChosenPath) {
     EXPECT_EQ(chosen, onThePath) << ComposePathName(ChosenComposePath());
 }
 
+// What EARTH_COMPOSE_PATH may hold: a path's name takes that path where it
+// runs; anything else leaves the widest path that runs.
+TEST(ComposeGlobeFrameChoice, TakesTheNamedPathWhereItRuns) {
+    ComposePath widest = ComposePath::Portable;
+    for (ComposePath path : kComposePaths)  // narrowest first
+        if (ComposePathRuns(path)) widest = path;
+    EXPECT_EQ(ComposePathFor(nullptr), widest);
+    for (const char* other : {"", "AVX2", "avx", "avx512 ", "sse2"})
+        EXPECT_EQ(ComposePathFor(other), widest) << '"' << other << '"';
+    for (ComposePath path : kComposePaths)
+        EXPECT_EQ(ComposePathFor(ComposePathName(path)), ComposePathRuns(path) ? path : widest)
+            << ComposePathName(path);
+}
+
 }  // namespace
