@@ -533,8 +533,28 @@ void ComposeGlobeFrameOn(ComposePath path, const CColor* texture, int W, const G
     uint32_t darkening[kDarkeningEntries];
     const Frame frame(texture, W, N, rotationOffset, darkening);
     const RowComposer row = RowComposerOf(path);
-    for (int i = 0; i < N; i++)
+    // Before each row, the texels that the next one shows (columns 0 ... W/2
+    // from the offset on, wrapping at the row's end) are asked into the
+    // cache. Each row's texels lie apart from the previous row's, where the
+    // processor's own prefetching, which follows steady streams, finds them
+    // only after the first misses; asked for a row ahead, they arrive while
+    // the row before is composed. Between frames the program draws and waits,
+    // and little of the texture stays in the cache. (The loops stay here, in
+    // a function with effects: GCC drops calls to a function that does
+    // nothing but prefetch, as it would a call to a pure function.)
+    const size_t kLine = 64;  // bytes in a cache line
+    const size_t rowBytes = (size_t)W * sizeof(CColor);
+    const size_t shownBytes = ((size_t)W / 2 + 1) * sizeof(CColor);
+    const size_t fromOffset = (size_t)rotationOffset * sizeof(CColor);
+    const size_t beforeRowEnd = std::min(shownBytes, rowBytes - fromOffset);
+    for (int i = 0; i < N; i++) {
+        if (i + 1 < N) {
+            const char* next = (const char*)(texture + ((size_t)i + 1) * (size_t)W);
+            for (size_t b = 0; b < beforeRowEnd; b += kLine) __builtin_prefetch(next + fromOffset + b);
+            for (size_t b = 0; b < shownBytes - beforeRowEnd; b += kLine) __builtin_prefetch(next + b);
+        }
         row(frame, i, map + (size_t)i * (size_t)N, N, destination + (size_t)i * (size_t)destinationRowLength);
+    }
 }
 
 void ComposeGlobeFrame(const CColor* texture, int W, const GlobeMapEntry* map, int N, int rotationOffset,
