@@ -53,11 +53,11 @@ const unsigned kLargestBand = 65535 / 2 - 65535 / 3;
 // The most texels, and factors, that a vector path loads at once.
 const int kWidestWindow = 64;
 
-// The darkening factor of every column, as the table that Frame points to
+// The darkening factor of every column, as the table that Frame fills
 // holds it: entry kWidestWindow + k belongs to column W/3 + k, for k from
-// -kWidestWindow to kLargestBand + kWidestWindow. Columns up to W/3, and
-// those past the band that no entry has, get 1 << 22, which leaves a
-// component as it is.
+// -kWidestWindow to W/2 - W/3 + kWidestWindow. Columns up to W/3, and those
+// past the band that no entry has, get 1 << 22, which leaves a component as
+// it is. kDarkeningEntries is room for the widest texture's table.
 const size_t kDarkeningEntries = kLargestBand + 1 + 2 * kWidestWindow;
 const uint32_t kUnchanged = 1u << 22;
 
@@ -76,7 +76,8 @@ uint32_t EntryWord(GlobeMapEntry e) { return (uint32_t)e.row << 16 | e.column; }
 
 // What every row of one frame shares.
 struct Frame {
-    // darkening: kDarkeningEntries values, filled here.
+    // darkeningTable: room for kDarkeningEntries values; this texture's are
+    // filled here.
     Frame(const CColor* texels, int W, int N, int rotationOffset, uint32_t* darkeningTable)
         : texture(texels),
           textureEnd(texels + (size_t)W * (size_t)N),
@@ -84,9 +85,10 @@ struct Frame {
           offset((unsigned)rotationOffset),
           lastPlainColumn((unsigned)W / 3),
           darkening(darkeningTable),
+          darkeningEnd(darkeningTable + (width / 2 - lastPlainColumn + 1 + 2 * kWidestWindow)),
           outsideTexel(texels[rotationOffset].Word()) {
         const unsigned largestBand = width / 2 - lastPlainColumn;
-        std::fill(darkeningTable, darkeningTable + kDarkeningEntries, kUnchanged);
+        std::fill(darkeningTable, darkeningTable + (darkeningEnd - darkening), kUnchanged);
         for (unsigned k = 1; k <= largestBand; k++) darkeningTable[kWidestWindow + k] = ((1u << 25) + 7 + k) / (8 + k);
         // Columns 0 ... W/2 fall into three stretches, divided where the
         // offset column wraps past the texture's end and where the band
@@ -115,8 +117,9 @@ struct Frame {
     const unsigned offset;
     const unsigned lastPlainColumn;  // W/3: the last column shown undarkened
     const uint32_t* const darkening;
-    const uint32_t outsideTexel;  // what an entry {0, 0} shows: row 0, column offset
-    unsigned stretchEnd[3];       // stretch s holds the columns stretchEnd[s - 1] ... stretchEnd[s] - 1
+    const uint32_t* const darkeningEnd;  // past the last factor this texture has
+    const uint32_t outsideTexel;         // what an entry {0, 0} shows: row 0, column offset
+    unsigned stretchEnd[3];              // stretch s holds the columns stretchEnd[s - 1] ... stretchEnd[s] - 1
 };
 
 // Composes pixels j, j + 1, ... whose entry word minus base is an index k
@@ -238,7 +241,7 @@ void PortableRow(const Frame& frame, int i, const GlobeMapEntry* entries, int N,
     const uint32_t* textureRow = (const uint32_t*)(frame.texture + (size_t)i * frame.width);
     const uint32_t* textureEnd = (const uint32_t*)frame.textureEnd;
     const uint32_t* darkening = frame.darkening;
-    const uint32_t* darkeningEnd = darkening + kDarkeningEntries;
+    const uint32_t* darkeningEnd = frame.darkeningEnd;
     const uint32_t textureWidth = frame.width;
     const uint32_t textureOffset = frame.offset;
     const uint32_t lastPlainColumn = frame.lastPlainColumn;
@@ -370,7 +373,7 @@ struct Avx512RowSteps {
         : textureRow((const uint32_t*)(frame.texture + (size_t)i * frame.width)),
           textureEnd((const uint32_t*)frame.textureEnd),
           darkening(frame.darkening),
-          darkeningEnd(frame.darkening + kDarkeningEntries),
+          darkeningEnd(frame.darkeningEnd),
           width(frame.width),
           offsetScalar(frame.offset),
           lastPlainScalar(frame.lastPlainColumn),
