@@ -386,6 +386,12 @@ struct Avx512RowSteps {
           lastColumn(_mm512_set1_epi32((int)frame.width / 2)),
           outsideTexel(_mm512_set1_epi32((int)frame.outsideTexel)) {}
 
+    // The texel of column c in this row: offset + c, less W once past the
+    // texture's end.
+    uint32_t TexelIndex(uint32_t c) const {
+        return c + offsetScalar >= width ? c + offsetScalar - width : c + offsetScalar;
+    }
+
     // The texels of the lanes in `own`, whose columns are `column`, darkened
     // where the column lies in the band; firstColumn is the smallest of their
     // columns, where the windows start.
@@ -393,9 +399,7 @@ struct Avx512RowSteps {
         // offset + column, less W once past the texture's end.
         __m512i index = _mm512_add_epi32(column, offset);
         index = _mm512_mask_sub_epi32(index, _mm512_cmpge_epu32_mask(index, widthVector), index, widthVector);
-        uint32_t first = firstColumn + offsetScalar;
-        if (first >= width) first -= width;
-        __m512i texel = Fetch16(textureRow, textureEnd, index, own, first);
+        __m512i texel = Fetch16(textureRow, textureEnd, index, own, TexelIndex(firstColumn));
         if (_mm512_mask_cmpgt_epu32_mask(own, column, lastPlain)) {
             // Column c's factor is entry c - W/3 + kWidestWindow of the
             // table, or entry 0 (also "unchanged") for columns further left.
@@ -442,8 +446,7 @@ struct Avx512RowSteps {
         // window of the row holds them all, and the same window of the
         // factor table their factors.
         const uint32_t firstColumn = EntryWord(entries[j]) - row.rowWord;
-        uint32_t first = firstColumn + row.offsetScalar;
-        if (first >= row.width) first -= row.width;
+        const uint32_t first = row.TexelIndex(firstColumn);
         __m512i fromFirst = _mm512_sub_epi32(column, _mm512_set1_epi32((int)firstColumn));
         if (first + 32 <= row.width && _mm512_mask_cmple_epu32_mask(lanes, fromFirst, _mm512_set1_epi32(31)) == lanes) {
             const uint32_t* window = row.textureRow + first;
