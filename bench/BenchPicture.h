@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sdl/CColor.h"
+#include "canvas/CColor.h"
 
 // The benchmarks' input: a photo-like picture (smooth gradients, flat areas
 // and noisy detail, so that run-length encoding meets long runs as well as

@@ -63,7 +63,7 @@ install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/earth CO
 install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/earth-dev COMPONENT Development)
 
 # The framework as a CMake package: find_package(earth CONFIG) gives
-# earth::files, earth::sdl, earth::globe and earth::color.
+# earth::files, earth::sdl, earth::globe, earth::canvas and earth::color.
 set(EARTH_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/earth)
 install(EXPORT earthTargets NAMESPACE earth:: FILE earthTargets.cmake
   DESTINATION ${EARTH_INSTALL_CMAKEDIR} COMPONENT Development)

@@ -30,17 +30,17 @@ int Triangle(int t) { return t < kShapesScenePeriod / 2 ? t : kShapesScenePeriod
 
 // A fan of twelve triangles around (cx, cy); the lit blade goes round once
 // per period.
-void DrawPinwheel(CScreen& screen, int cx, int cy, int t) {
+void DrawPinwheel(const Canvas& canvas, int cx, int cy, int t) {
     int lit = t / (kShapesScenePeriod / 12);
     for (int i = 0; i < 12; ++i) {
         const int* a = kRim[i];
         const int* b = kRim[(i + 1) % 12];
         CColor color = i == lit ? kBladeLit : i % 2 ? kBlade : kSweep;
-        screen.FillTriangle(cx, cy, cx + a[0], cy + a[1], cx + b[0], cy + b[1], color);
+        canvas.FillTriangle(cx, cy, cx + a[0], cy + a[1], cx + b[0], cy + b[1], color);
     }
     const int* a = kRim[lit];
     const int* b = kRim[(lit + 1) % 12];
-    screen.DrawTriangle(cx, cy, cx + a[0], cy + a[1], cx + b[0], cy + b[1], kBladeEdge);
+    canvas.DrawTriangle(cx, cy, cx + a[0], cy + a[1], cx + b[0], cy + b[1], kBladeEdge);
 }
 
 }  // namespace
@@ -52,21 +52,21 @@ ShapesPicture LoadShapesPicture() {
     return {pixels, width, height};
 }
 
-void DrawShapesScene(CScreen& screen, int frame, const ShapesPicture& picture) {
+void DrawShapesScene(const Canvas& canvas, int frame, const ShapesPicture& picture) {
     int t = frame % kShapesScenePeriod;
-    int w = screen.width;
-    int h = screen.height;
+    int w = canvas.width;
+    int h = canvas.height;
     int horizon = h * 3 / 4;
 
-    screen.Clear(kSky);
-    screen.FillRect(0, horizon, w, h, kGround);
-    screen.DrawRect(4, 4, w - 5, h - 5, kFrame);
+    canvas.FillRect(0, 0, w, h, kSky);
+    canvas.FillRect(0, horizon, w, h, kGround);
+    canvas.DrawRect(4, 4, w - 5, h - 5, kFrame);
 
     // The sweep runs once across the sky per period.
-    screen.DrawLine(w / 2, horizon, t * w / kShapesScenePeriod, 12, kSweep);
+    canvas.DrawLine(w / 2, horizon, t * w / kShapesScenePeriod, 12, kSweep);
 
-    screen.FillCircle(w - 70, 70, 34, kSun);
-    screen.DrawCircle(w - 70, 70, 40 + Triangle(t) / 6, kRing);
+    canvas.FillCircle(w - 70, 70, 34, kSun);
+    canvas.DrawCircle(w - 70, 70, 40 + Triangle(t) / 6, kRing);
 
     // The ball crosses the screen and back, bouncing three times each way.
     int ballRadius = 20;
@@ -75,17 +75,17 @@ void DrawShapesScene(CScreen& screen, int frame, const ShapesPicture& picture) {
     int lift = phase * (20 - phase) / 2;
     int y = horizon - ballRadius - lift;
     int shadow = 16 - lift / 10;
-    screen.FillRect(x - shadow, horizon + 2, x + shadow, horizon + 6, kShadow);
-    screen.FillCircle(x, y, ballRadius, kBall);
-    screen.DrawCircle(x, y, ballRadius, kBallEdge);
+    canvas.FillRect(x - shadow, horizon + 2, x + shadow, horizon + 6, kShadow);
+    canvas.FillCircle(x, y, ballRadius, kBall);
+    canvas.DrawCircle(x, y, ballRadius, kBallEdge);
 
-    DrawPinwheel(screen, 70, 70, t);
+    DrawPinwheel(canvas, 70, 70, t);
 
     // The picture drifts right across the sky and back, crossing the sweep.
     int drift = Triangle(t) * (w - 200) / (kShapesScenePeriod / 2);
-    screen.DrawImage(80 + drift, horizon - 110, picture.pixels, picture.width, picture.height);
+    canvas.DrawImage(80 + drift, horizon - 110, picture.pixels, picture.width, picture.height);
 
     char caption[32];
     std::snprintf(caption, sizeof caption, "Shapes: frame %d", t);
-    screen.DrawText(16, h - 24, caption, kCaption);
+    canvas.DrawText(16, h - 24, caption, kCaption);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdl/CScreen.h"
+#include "canvas/Canvas.h"
 
 // The scene repeats every this many frames.
 constexpr int kShapesScenePeriod = 120;
@@ -17,10 +17,10 @@ struct ShapesPicture {
 // The caller releases pixels with delete[].
 ShapesPicture LoadShapesPicture();
 
-// Clears the screen's pixel buffer and draws frame number frame (>= 0) of a
-// small animated scene that uses every drawing primitive: a framed sky, a sun
-// with a pulsing ring, a bouncing ball with its shadow, a line sweeping the
-// sky, a turning pinwheel of triangles, the picture drifting across the sky
-// and a caption. The picture depends on nothing but the frame number and the
-// picture, and every pixel is opaque.
-void DrawShapesScene(CScreen& screen, int frame, const ShapesPicture& picture);
+// Covers the whole canvas with frame number frame (>= 0) of a small animated
+// scene that uses every drawing primitive: a framed sky, a sun with a pulsing
+// ring, a bouncing ball with its shadow, a line sweeping the sky, a turning
+// pinwheel of triangles, the picture drifting across the sky and a caption.
+// The picture depends on nothing but the frame number and the picture, and
+// every pixel is opaque.
+void DrawShapesScene(const Canvas& canvas, int frame, const ShapesPicture& picture);

@@ -1,4 +1,4 @@
-// example-pictures OUTDIR: draws the README's pictures into in-memory screens,
+// example-pictures OUTDIR: draws the README's pictures on in-memory canvases,
 // without a window, and writes them as TGA files: OUTDIR/shapes.tga, a frame
 // of the shapes scene, and OUTDIR/font.tga, every character of the built-in
 // font. docs/make-pictures turns them into the PNG files under docs/.
@@ -14,26 +14,23 @@ namespace {
 
 const char kUsage[] = "usage: example-pictures OUTDIR\n";
 
-// A screen with a pixel buffer and no window.
-struct MemoryScreen {
-    MemoryScreen(int width, int height) : memory(static_cast<size_t>(width) * static_cast<size_t>(height)) {
-        screen.width = width;
-        screen.height = height;
-        screen.pixels = memory.data();
-    }
+// A picture in memory and the canvas on it.
+struct MemoryCanvas {
+    MemoryCanvas(int width, int height)
+        : memory(static_cast<size_t>(width) * static_cast<size_t>(height)), canvas{memory.data(), width, height} {}
 
     void Save(const std::string& path) const {
-        TGA.Save(path.c_str(), screen.width, screen.height, screen.pixels, false);
+        TGA.Save(path.c_str(), canvas.width, canvas.height, canvas.pixels, false);
     }
 
     std::vector<CColor> memory;
-    CScreen screen;
+    Canvas canvas;
 };
 
 void SaveShapes(const std::string& path) {
     ShapesPicture picture = LoadShapesPicture();
-    MemoryScreen shapes(480, 360);
-    DrawShapesScene(shapes.screen, 40, picture);
+    MemoryCanvas shapes(480, 360);
+    DrawShapesScene(shapes.canvas, 40, picture);
     shapes.Save(path);
     delete[] picture.pixels;
 }
@@ -42,14 +39,14 @@ void SaveShapes(const std::string& path) {
 // byte outside 32 to 126 gets.
 void SaveFont(const std::string& path) {
     const int margin = 4;
-    MemoryScreen font(16 * 8 + 2 * margin, 6 * 8 + 2 * margin);
-    font.screen.Clear(CColor(250, 250, 245, 255));
+    MemoryCanvas font(16 * 8 + 2 * margin, 6 * 8 + 2 * margin);
+    font.canvas.FillRect(0, 0, font.canvas.width, font.canvas.height, CColor(250, 250, 245, 255));
     std::string text;
     for (int c = 32; c <= 127; ++c) {
         text += static_cast<char>(c);
         if ((c - 32) % 16 == 15 && c != 127) text += '\n';
     }
-    font.screen.DrawText(margin, margin, text.c_str(), CColor(20, 30, 60, 255));
+    font.canvas.DrawText(margin, margin, text.c_str(), CColor(20, 30, 60, 255));
     font.Save(path);
 }
 

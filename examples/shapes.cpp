@@ -1,5 +1,5 @@
-// Shapes: an animated scene drawn with the screen's primitives, shown in a
-// window until the window is closed.
+// Shapes: an animated scene drawn on the screen's frame buffer as a canvas,
+// shown in a window until the window is closed.
 #include "examples/ShapesScene.h"
 #include "sdl/CInput.h"
 #include "sdl/CScreen.h"
@@ -11,7 +11,7 @@ int main(int, char*[]) {
 
     int frame = 0;
     while (!Input.QuitRequested()) {
-        DrawShapesScene(Screen, frame, picture);
+        DrawShapesScene(Screen.AsCanvas(), frame, picture);
         Screen.Present();
         Input.Poll();
         Input.Delay(16);

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "canvas/CColor.h"
 #include "files/CFile.h"
-#include "sdl/CColor.h"
 
 // The header of a TGA file as read by CTGA::Load.
 struct TGAHeader {

@@ -12,8 +12,6 @@
 #include <new>
 #include <vector>
 
-#include "files/CTGA.h"
-
 // The map's boundary pixels and columns depend on exactly where each value is
 // rounded, so every step below names its precision with a cast. long double is
 // the x87 80-bit format with a 64-bit significand; float and double arithmetic
@@ -281,8 +279,4 @@ int AdvanceGlobeRotation(int rotationOffset, int W) {
     int next = rotationOffset - 1;
     if (next < 0) next += W;
     return next;
-}
-
-void CheckGlobeTexture(const char* path, int W, int N) {
-    if (W == 0 && N != 0) TGA.Reject("Empty image", path);
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sdl/CColor.h"
+#include "canvas/CColor.h"
 
 // Where one window pixel looks on the texture before rotation.
 struct GlobeMapEntry {
@@ -23,7 +23,3 @@ void ComposeGlobeFrame(const CColor* texture, int W, const GlobeMapEntry* map, i
 
 // The rotation offset of the next frame: one texture column further.
 int AdvanceGlobeRotation(int rotationOffset, int W);
-
-// A texture W x N with W = 0 and N > 0 has rows but no column to show: prints
-// "TGA <path> : Empty image" and exits with status 1. Returns otherwise.
-void CheckGlobeTexture(const char* path, int W, int N);

@@ -8,6 +8,7 @@
 #include "globe/Globe.h"
 #include "sdl/CInput.h"
 #include "sdl/CScreen.h"
+#include "tools/GlobeTexture.h"
 
 // Shows the world map "earth.tga" as a turning, shaded globe until the window
 // is closed.

@@ -61,3 +61,29 @@ void CScreen::Close() {
     SDL.DestroyWindow(window);
     SDL.Quit();
 }
+
+Canvas CScreen::AsCanvas() const { return {pixels, width, height}; }
+
+void CScreen::DrawRect(int x1, int y1, int x2, int y2, CColor color) { AsCanvas().DrawRect(x1, y1, x2, y2, color); }
+
+void CScreen::FillRect(int x1, int y1, int x2, int y2, CColor color) { AsCanvas().FillRect(x1, y1, x2, y2, color); }
+
+void CScreen::DrawLine(int x1, int y1, int x2, int y2, CColor color) { AsCanvas().DrawLine(x1, y1, x2, y2, color); }
+
+void CScreen::DrawCircle(int cx, int cy, int radius, CColor color) { AsCanvas().DrawCircle(cx, cy, radius, color); }
+
+void CScreen::FillCircle(int cx, int cy, int radius, CColor color) { AsCanvas().FillCircle(cx, cy, radius, color); }
+
+void CScreen::FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, CColor color) {
+    AsCanvas().FillTriangle(x1, y1, x2, y2, x3, y3, color);
+}
+
+void CScreen::DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, CColor color) {
+    AsCanvas().DrawTriangle(x1, y1, x2, y2, x3, y3, color);
+}
+
+void CScreen::DrawImage(int x, int y, const CColor* image, int imageWidth, int imageHeight) {
+    AsCanvas().DrawImage(x, y, image, imageWidth, imageHeight);
+}
+
+void CScreen::DrawText(int x, int y, const char* text, CColor color) { AsCanvas().DrawText(x, y, text, color); }

@@ -6,6 +6,7 @@
 
 #include "files/CTGA.h"
 #include "globe/Globe.h"
+#include "tools/GlobeTexture.h"
 #include "tools/ToolOptions.h"
 
 namespace {

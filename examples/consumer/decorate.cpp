@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "canvas/Canvas.h"
 #include "files/CTGA.h"
 #include "globe/Globe.h"
-#include "sdl/CScreen.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 4) {
@@ -24,11 +24,8 @@ int main(int argc, char* argv[]) {
     delete[] frame;
     std::free(map);
 
-    // The primitives draw into a screen's pixel buffer; no window is needed.
-    CScreen canvas;
-    canvas.width = width;
-    canvas.height = height;
-    canvas.pixels = picture;
+    // A canvas draws on any pixel array: no window, no SDL.
+    Canvas canvas{picture, width, height};
     canvas.DrawRect(0, 0, width - 1, height - 1, CColor(255, 255, 255, 255));
     canvas.FillRect(2, 2, 6, 5, CColor(255, 0, 0, 255));
     canvas.DrawLine(8, 1, 13, 6, CColor(255, 255, 0, 255));

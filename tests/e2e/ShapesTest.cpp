@@ -1,5 +1,5 @@
 // The `shapes` example in a real window on a private Xvfb display, compared
-// pixel for pixel with its scene drawn into an in-memory screen.
+// pixel for pixel with its scene drawn on an in-memory canvas.
 #include <gtest/gtest.h>
 
 #include "examples/ShapesScene.h"
@@ -13,15 +13,11 @@ namespace {
 
 const std::string kShapes = SHAPES_BINARY;
 
-// Frame number frame of the scene, drawn into a screen that has only a pixel
-// buffer: no window, no SDL.
+// Frame number frame of the scene, drawn on a canvas in memory: no window,
+// no SDL.
 Image SceneFrame(int width, int height, int frame, const ShapesPicture& picture) {
     Image image(width, height);
-    CScreen screen;
-    screen.width = width;
-    screen.height = height;
-    screen.pixels = image.pixels.data();
-    DrawShapesScene(screen, frame, picture);
+    DrawShapesScene(Canvas{image.pixels.data(), width, height}, frame, picture);
     return image;
 }
 

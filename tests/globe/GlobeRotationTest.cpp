@@ -25,26 +25,6 @@ TEST(AdvanceGlobeRotation, CountsDownFromZeroAndWrapsEveryWidth) {
     EXPECT_EQ(Offsets(65535, 3), (std::vector<int>{0, 65534, 65533}));
 }
 
-TEST(CheckGlobeTexture, RejectsATextureWithRowsButNoColumns) {
-    EXPECT_EXITS_WITH_LINE(CheckGlobeTexture("maps/flat.tga", 0, 3), "TGA maps/flat.tga : Empty image");
-}
-
-TEST(CheckGlobeTexture, AcceptsEveryOtherSize) {
-    struct Size {
-        int W, N;
-    };
-    for (Size s : {Size{0, 0}, Size{5, 0}, Size{1, 1}, Size{65535, 65535}}) {
-        EXPECT_EXIT(
-            {
-                SendOutputToTheCheckedStream();
-                CheckGlobeTexture("earth.tga", s.W, s.N);
-                exit(0);
-            },
-            testing::ExitedWithCode(0), "^$")
-            << s.W << " x " << s.N;
-    }
-}
-
 // 32768^2 entries of 4 bytes are 2^32 bytes: a size computed in 32 bits would
 // come out as 0 and the build would write far past its storage.
 TEST(BuildGlobeMap, ReportsStorageThatCannotBeObtained) {

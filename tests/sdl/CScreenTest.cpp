@@ -1,10 +1,14 @@
 // CScreen against real SDL (the offscreen video driver gives an accelerated
-// renderer without a display): the new buffer, both modes of Clear, and what
-// Present puts on the window's target, read back from SDL.
+// renderer without a display): the new buffer, both modes of Clear, drawing
+// through the canvas, and what Present puts on the window's target, read back
+// from SDL.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
+#include "sdl/CColor.h"  // the pixel type from its old place, as programs include it
 #include "sdl/CScreen.h"
 
 namespace {
@@ -102,5 +106,75 @@ TEST_F(ScreenTest, PresentWithoutABufferShowsTheClearedTarget) {
     screen.Present();
     EXPECT_EQ(Target(), std::vector<uint32_t>(kWidth * kHeight, 0xFF336699));
 }
+
+// One drawing operation of the screen, and the same call on a canvas. The
+// arguments differ from each other, so that a forward that mixes them up
+// draws something else.
+struct Drawing {
+    const char* name;
+    void (*onScreen)(CScreen&);
+    void (*onCanvas)(const Canvas&);
+};
+
+void PrintTo(const Drawing& drawing, std::ostream* os) { *os << drawing.name; }
+
+const CColor kInk(0xF0, 0x80, 0x10, 0xFF);
+const CColor kImage[] = {CColor(0xFF, 0, 0, 0xFF),    CColor(0, 0xFF, 0, 0x80), CColor(0, 0, 0xFF, 0x40),
+                         CColor(0xFF, 0xFF, 0, 0xFF), CColor(0, 0, 0, 0xC0),    CColor(0x10, 0x20, 0x30, 0xFF)};
+
+// clang-format off
+const Drawing kDrawings[] = {
+    {"DrawRect", [](CScreen& s) { s.DrawRect(1, 0, 5, 3, kInk); },
+                 [](const Canvas& c) { c.DrawRect(1, 0, 5, 3, kInk); }},
+    {"FillRect", [](CScreen& s) { s.FillRect(1, 2, 6, 4, kInk); },
+                 [](const Canvas& c) { c.FillRect(1, 2, 6, 4, kInk); }},
+    {"DrawLine", [](CScreen& s) { s.DrawLine(0, 1, 6, 4, kInk); },
+                 [](const Canvas& c) { c.DrawLine(0, 1, 6, 4, kInk); }},
+    {"DrawCircle", [](CScreen& s) { s.DrawCircle(3, 2, 1, kInk); },
+                   [](const Canvas& c) { c.DrawCircle(3, 2, 1, kInk); }},
+    {"FillCircle", [](CScreen& s) { s.FillCircle(4, 1, 2, kInk); },
+                   [](const Canvas& c) { c.FillCircle(4, 1, 2, kInk); }},
+    {"FillTriangle", [](CScreen& s) { s.FillTriangle(0, 0, 6, 1, 2, 5, kInk); },
+                     [](const Canvas& c) { c.FillTriangle(0, 0, 6, 1, 2, 5, kInk); }},
+    {"DrawTriangle", [](CScreen& s) { s.DrawTriangle(0, 4, 6, 0, 1, 1, kInk); },
+                     [](const Canvas& c) { c.DrawTriangle(0, 4, 6, 0, 1, 1, kInk); }},
+    {"DrawImage", [](CScreen& s) { s.DrawImage(2, 1, kImage, 3, 2); },
+                  [](const Canvas& c) { c.DrawImage(2, 1, kImage, 3, 2); }},
+    {"DrawText", [](CScreen& s) { s.DrawText(-2, -1, "A", kInk); },
+                 [](const Canvas& c) { c.DrawText(-2, -1, "A", kInk); }},
+};
+// clang-format on
+
+class ScreenDrawing : public ScreenTest, public ::testing::WithParamInterface<Drawing> {};
+
+// The screen draws on its buffer what the canvas draws on the same pixels,
+// and Present shows it.
+TEST_P(ScreenDrawing, DrawsOnTheBufferAsTheCanvasDoesAndPresentShowsIt) {
+    screen.CreateFrameBuffer();
+    screen.Clear(kSlateBlue);
+    std::vector<CColor> expected(kWidth * kHeight, kSlateBlue);
+    GetParam().onCanvas(Canvas{expected.data(), kWidth, kHeight});
+    ASSERT_NE(expected, std::vector<CColor>(kWidth * kHeight, kSlateBlue)) << "the call draws something";
+
+    GetParam().onScreen(screen);
+    std::vector<uint32_t> words;
+    for (CColor pixel : expected) words.push_back(pixel.Word());
+    EXPECT_EQ(Buffer(), words);
+    screen.Present();
+    EXPECT_EQ(Target(), words);
+}
+
+// Before the buffer exists the screen has no pixels to draw on: the calls
+// leave the cleared target as it is.
+TEST_P(ScreenDrawing, WithoutABufferDrawsNothing) {
+    screen.Clear(kSlateBlue);
+    GetParam().onScreen(screen);
+    EXPECT_EQ(screen.pixels, nullptr);
+    screen.Present();
+    EXPECT_EQ(Target(), std::vector<uint32_t>(kWidth * kHeight, 0xFF336699));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOperation, ScreenDrawing, ::testing::ValuesIn(kDrawings),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "sdl/CScreen.h"
+#include "canvas/Canvas.h"
 
 using Point = std::pair<int64_t, int64_t>;
 using Points = std::set<Point>;
@@ -15,16 +15,14 @@ constexpr uint32_t kBackground = 0x11223344;
 constexpr uint32_t kInk = 0xFFAA5500;
 constexpr uint32_t kGuard = 0xDEADBEEF;
 
-// A width x height screen buffer inside a larger allocation: the guard words
-// on both sides show any store that leaves the buffer.
+// A width x height canvas inside a larger allocation: the guard words on both
+// sides show any store that leaves the picture.
 class GuardedBuffer {
 public:
     GuardedBuffer(int width, int height)
         : memory(2 * kGuardWords + static_cast<size_t>(width) * static_cast<size_t>(height), CColor(kGuard)) {
-        screen.width = width;
-        screen.height = height;
-        screen.pixels = memory.data() + kGuardWords;
-        for (int64_t i = 0; i < int64_t(width) * height; ++i) screen.pixels[i] = CColor(kBackground);
+        canvas = {memory.data() + kGuardWords, width, height};
+        for (int64_t i = 0; i < int64_t(width) * height; ++i) canvas.pixels[i] = CColor(kBackground);
     }
     GuardedBuffer(const GuardedBuffer&) = delete;
     GuardedBuffer& operator=(const GuardedBuffer&) = delete;
@@ -36,20 +34,20 @@ public:
         return true;
     }
 
-    uint32_t At(int64_t x, int64_t y) const { return screen.pixels[y * screen.width + x].Word(); }
+    uint32_t At(int64_t x, int64_t y) const { return canvas.pixels[y * canvas.width + x].Word(); }
 
     // The pixels that hold the ink.
     Points Inked() const {
         Points inked;
-        for (int64_t y = 0; y < screen.height; ++y) {
-            for (int64_t x = 0; x < screen.width; ++x) {
+        for (int64_t y = 0; y < canvas.height; ++y) {
+            for (int64_t x = 0; x < canvas.width; ++x) {
                 if (At(x, y) == kInk) inked.insert({x, y});
             }
         }
         return inked;
     }
 
-    CScreen screen;
+    Canvas canvas;
 
 private:
     static constexpr size_t kGuardWords = 4096;
@@ -74,23 +72,23 @@ struct Shape {
     int a, b, c, d;
 };
 
-inline void Draw(CScreen& screen, const Shape& s) {
+inline void Draw(const Canvas& canvas, const Shape& s) {
     CColor ink(kInk);
     switch (s.kind) {
     case Kind::DrawRect:
-        screen.DrawRect(s.a, s.b, s.c, s.d, ink);
+        canvas.DrawRect(s.a, s.b, s.c, s.d, ink);
         break;
     case Kind::FillRect:
-        screen.FillRect(s.a, s.b, s.c, s.d, ink);
+        canvas.FillRect(s.a, s.b, s.c, s.d, ink);
         break;
     case Kind::DrawLine:
-        screen.DrawLine(s.a, s.b, s.c, s.d, ink);
+        canvas.DrawLine(s.a, s.b, s.c, s.d, ink);
         break;
     case Kind::DrawCircle:
-        screen.DrawCircle(s.a, s.b, s.c, ink);
+        canvas.DrawCircle(s.a, s.b, s.c, ink);
         break;
     case Kind::FillCircle:
-        screen.FillCircle(s.a, s.b, s.c, ink);
+        canvas.FillCircle(s.a, s.b, s.c, ink);
         break;
     }
 }

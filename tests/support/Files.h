@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sdl/CColor.h"
+#include "canvas/CColor.h"
 
 namespace kit {
 

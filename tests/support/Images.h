@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sdl/CColor.h"
+#include "canvas/CColor.h"
 
 // Shows a colour as its word 0xAARRGGBB in failure messages.
 void PrintTo(const CColor& color, std::ostream* os);

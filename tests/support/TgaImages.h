@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sdl/CColor.h"
+#include "canvas/CColor.h"
 #include "tests/support/Files.h"
 
 namespace kit {

@@ -1,10 +1,10 @@
-// Images blended over the buffer. Only the part of the image that lands in
+// Images blended over the picture. Only the part of the image that lands in
 // the buffer is visited: its rows and columns are found from the offsets in
 // 64 bits, so an image placed anywhere costs one blend per pixel stored.
 #include <algorithm>
 #include <cstdint>
 
-#include "sdl/CScreen.h"
+#include "canvas/Canvas.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ CColor Over(CColor source, CColor destination) {
 
 }  // namespace
 
-void CScreen::DrawImage(int x, int y, const CColor* image, int imageWidth, int imageHeight) {
+void Canvas::DrawImage(int x, int y, const CColor* image, int imageWidth, int imageHeight) const {
     if (!pixels || !image || imageWidth <= 0 || imageHeight <= 0) return;
     // The image's columns i and rows j that land inside: 0 <= x + i < width.
     int64_t firstColumn = std::max<int64_t>(0, -int64_t(x));

@@ -1,5 +1,5 @@
-// The example's scene drawn into an in-memory screen, as a screenshot test
-// would draw it for comparison with the window.
+// The example's scene drawn on an in-memory canvas, as a screenshot test
+// draws it for comparison with the window.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,16 +8,12 @@
 
 namespace {
 
-// A 480 x 360 screen without SDL: only the fields the drawing uses.
-struct MemoryScreen {
-    explicit MemoryScreen(uint32_t fill) : memory(480 * 360, CColor(fill)) {
-        screen.width = 480;
-        screen.height = 360;
-        screen.pixels = memory.data();
-    }
+// A 480 x 360 picture and the canvas on it.
+struct MemoryCanvas {
+    explicit MemoryCanvas(uint32_t fill) : memory(480 * 360, CColor(fill)), canvas{memory.data(), 480, 360} {}
 
     std::vector<CColor> memory;
-    CScreen screen;
+    Canvas canvas;
 };
 
 // The example's own picture, loaded once.
@@ -36,30 +32,30 @@ TEST(ShapesScene, ThePictureHasPartlyTransparentPixels) {
 }
 
 TEST(ShapesScene, EveryPixelOfEveryFrameIsOpaque) {
-    MemoryScreen memory(0x00000000);
+    MemoryCanvas memory(0x00000000);
     for (int frame = 0; frame < kShapesScenePeriod; ++frame) {
-        DrawShapesScene(memory.screen, frame, Picture());
+        DrawShapesScene(memory.canvas, frame, Picture());
         for (CColor pixel : memory.memory) ASSERT_EQ(pixel.a, 0xFF) << "frame " << frame;
     }
 }
 
 TEST(ShapesScene, DependsOnlyOnTheFrameNumber) {
-    MemoryScreen fresh(0x12345678), used(0x9ABCDEF0);
-    DrawShapesScene(used.screen, 90, Picture());
+    MemoryCanvas fresh(0x12345678), used(0x9ABCDEF0);
+    DrawShapesScene(used.canvas, 90, Picture());
     for (int frame : {0, 37, 119}) {
-        DrawShapesScene(fresh.screen, frame, Picture());
-        DrawShapesScene(used.screen, frame + kShapesScenePeriod, Picture());
+        DrawShapesScene(fresh.canvas, frame, Picture());
+        DrawShapesScene(used.canvas, frame + kShapesScenePeriod, Picture());
         EXPECT_TRUE(fresh.memory == used.memory) << "frame " << frame;
     }
 }
 
 TEST(ShapesScene, MovesFromEachFrameToTheNext) {
-    MemoryScreen previous(0), current(0);
-    DrawShapesScene(previous.screen, kShapesScenePeriod - 1, Picture());
+    MemoryCanvas previous(0), current(0);
+    DrawShapesScene(previous.canvas, kShapesScenePeriod - 1, Picture());
     for (int frame = 0; frame < kShapesScenePeriod; ++frame) {
-        DrawShapesScene(current.screen, frame, Picture());
+        DrawShapesScene(current.canvas, frame, Picture());
         ASSERT_FALSE(current.memory == previous.memory) << "frame " << frame;
-        DrawShapesScene(previous.screen, frame, Picture());
+        DrawShapesScene(previous.canvas, frame, Picture());
     }
 }
 

@@ -1,5 +1,5 @@
-// The screen's drawing primitives. Each stores one colour into the pixels of
-// its shape that lie inside the buffer and skips the others, so a shape that
+// The canvas's drawing primitives. Each stores one colour into the pixels of
+// its shape that lie inside the picture and skips the others, so a shape that
 // crosses an edge looks exactly like the visible part of the whole shape.
 // Coordinates may be any int values: differences and decision values are
 // computed in 64 bits (128 where products of two such values meet), and the
@@ -9,16 +9,16 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "sdl/CScreen.h"
-#include "sdl/DrawSupport.h"
+#include "canvas/Canvas.h"
+#include "canvas/DrawSupport.h"
 
 namespace {
 
-using draw::Canvas;
 using draw::CeilDiv;
 using draw::Clamp;
 using draw::Int128;
 using draw::Intersect;
+using draw::Pen;
 using draw::Range;
 using draw::UInt128;
 
@@ -172,9 +172,9 @@ const OctantPoint kOctantPoints[] = {
 };
 
 // Sets one of the eight points of every pass whose point lies inside.
-void DrawOctant(const Canvas& canvas, const MidpointCircle& circle, int64_t cx, int64_t cy, OctantPoint point) {
-    Range columns = OffsetsInside(cx, point.sa, canvas.width);
-    Range rows = OffsetsInside(cy, point.sb, canvas.height);
+void DrawOctant(const Pen& pen, const MidpointCircle& circle, int64_t cx, int64_t cy, OctantPoint point) {
+    Range columns = OffsetsInside(cx, point.sa, pen.width);
+    Range rows = OffsetsInside(cy, point.sb, pen.height);
     // The pass's x moves the column of the point and its y the row, or the other way round.
     Range xsInside = point.swapped ? rows : columns;
     Range ysInside = point.swapped ? columns : rows;
@@ -182,24 +182,24 @@ void DrawOctant(const Canvas& canvas, const MidpointCircle& circle, int64_t cx, 
     if (passes.Empty()) return;
     for (MidpointPass pass = circle.Enter(passes.lo); pass.x <= passes.hi; pass.Advance()) {
         if (point.swapped) {
-            canvas.Set(cx + point.sa * pass.y, cy + point.sb * pass.x);
+            pen.Set(cx + point.sa * pass.y, cy + point.sb * pass.x);
         } else {
-            canvas.Set(cx + point.sa * pass.x, cy + point.sb * pass.y);
+            pen.Set(cx + point.sa * pass.x, cy + point.sb * pass.y);
         }
     }
 }
 
 // The runs a pass x stores on rows cy - x and cy + x, from cx - y to cx + y,
 // for the passes whose run reaches the buffer.
-void FillRowsAtPassX(const Canvas& canvas, const MidpointCircle& circle, int64_t cx, int64_t cy) {
+void FillRowsAtPassX(const Pen& pen, const MidpointCircle& circle, int64_t cx, int64_t cy) {
     // The run reaches the buffer when cx + y >= 0 and cx - y <= width - 1.
-    int64_t reachingY = std::max(-cx, cx - (canvas.width - 1));
+    int64_t reachingY = std::max(-cx, cx - (pen.width - 1));
     Range passes = Intersect(circle.Passes(), {0, circle.LastXReaching(reachingY)});
     for (int sign : {-1, +1}) {
-        Range rows = Intersect(passes, OffsetsInside(cy, sign, canvas.height));
+        Range rows = Intersect(passes, OffsetsInside(cy, sign, pen.height));
         if (rows.Empty()) continue;
         for (MidpointPass pass = circle.Enter(rows.lo); pass.x <= rows.hi; pass.Advance()) {
-            canvas.Row(cy + sign * pass.x, cx - pass.y, cx + pass.y);
+            pen.Row(cy + sign * pass.x, cx - pass.y, cx + pass.y);
         }
     }
 }
@@ -207,67 +207,67 @@ void FillRowsAtPassX(const Canvas& canvas, const MidpointCircle& circle, int64_t
 // The runs a pass that lowers y (d > 0) stores on rows cy - y and cy + y, from
 // cx - x to cx + x. Every y from Y(last pass) + 1 up to r is lowered once, on
 // the last pass that reaches it, and Y(last pass) too when d > 0 there.
-void FillRowsAtPassY(const Canvas& canvas, const MidpointCircle& circle, int64_t cx, int64_t cy) {
+void FillRowsAtPassY(const Pen& pen, const MidpointCircle& circle, int64_t cx, int64_t cy) {
     MidpointPass last = circle.Enter(circle.Passes().hi);
     Range ys = {last.d > 0 ? last.y : last.y + 1, circle.Radius()};
     // The run reaches the buffer when cx + x >= 0 and cx - x <= width - 1.
-    int64_t reachingX = std::max({-cx, cx - (canvas.width - 1), int64_t(0)});
+    int64_t reachingX = std::max({-cx, cx - (pen.width - 1), int64_t(0)});
     if (reachingX > circle.Radius()) return;
     ys = Intersect(ys, {0, circle.Y(reachingX)});
     for (int sign : {-1, +1}) {
-        Range rows = Intersect(ys, OffsetsInside(cy, sign, canvas.height));
+        Range rows = Intersect(ys, OffsetsInside(cy, sign, pen.height));
         for (int64_t y = rows.lo; y <= rows.hi; ++y) {
             int64_t x = circle.LastXReaching(y);
-            canvas.Row(cy + sign * y, cx - x, cx + x);
+            pen.Row(cy + sign * y, cx - x, cx + x);
         }
     }
 }
 
 }  // namespace
 
-void CScreen::DrawRect(int x1, int y1, int x2, int y2, CColor color) {
+void Canvas::DrawRect(int x1, int y1, int x2, int y2, CColor color) const {
     if (!pixels) return;
-    Canvas canvas{pixels, width, height, color};
-    canvas.Row(y1, x1, x2);
-    canvas.Row(y2, x1, x2);
-    canvas.Column(x1, int64_t(y1) + 1, int64_t(y2) - 1);
-    canvas.Column(x2, int64_t(y1) + 1, int64_t(y2) - 1);
+    Pen pen{pixels, width, height, color};
+    pen.Row(y1, x1, x2);
+    pen.Row(y2, x1, x2);
+    pen.Column(x1, int64_t(y1) + 1, int64_t(y2) - 1);
+    pen.Column(x2, int64_t(y1) + 1, int64_t(y2) - 1);
 }
 
-void CScreen::FillRect(int x1, int y1, int x2, int y2, CColor color) {
+void Canvas::FillRect(int x1, int y1, int x2, int y2, CColor color) const {
     if (!pixels) return;
-    Canvas canvas{pixels, width, height, color};
+    Pen pen{pixels, width, height, color};
     int64_t last = std::min<int64_t>(y2, height) - 1;
-    for (int64_t y = std::max(y1, 0); y <= last; ++y) canvas.Row(y, x1, int64_t(x2) - 1);
+    for (int64_t y = std::max(y1, 0); y <= last; ++y) pen.Row(y, x1, int64_t(x2) - 1);
 }
 
-void CScreen::DrawLine(int x1, int y1, int x2, int y2, CColor color) {
+void Canvas::DrawLine(int x1, int y1, int x2, int y2, CColor color) const {
     if (!pixels) return;
     int64_t dx = int64_t(x2) - x1;
     int64_t dy = int64_t(y2) - y1;
     if (dx == 0 && dy == 0) return;
-    Canvas canvas{pixels, width, height, color};
+    Pen pen{pixels, width, height, color};
     // x is the major axis when |dx| >= |dy|.
     if (std::abs(dx) >= std::abs(dy)) {
         BresenhamLine line{x1, y1, Sign(dx), Sign(dy), std::abs(dx), std::abs(dy)};
-        line.Run(line.StepsInside(width, height), [&](int64_t x, int64_t y) { canvas.Set(x, y); });
+        line.Run(line.StepsInside(width, height), [&](int64_t x, int64_t y) { pen.Set(x, y); });
     } else {
         BresenhamLine line{y1, x1, Sign(dy), Sign(dx), std::abs(dy), std::abs(dx)};
-        line.Run(line.StepsInside(height, width), [&](int64_t y, int64_t x) { canvas.Set(x, y); });
+        line.Run(line.StepsInside(height, width), [&](int64_t y, int64_t x) { pen.Set(x, y); });
     }
 }
 
-void CScreen::DrawCircle(int cx, int cy, int radius, CColor color) {
+void Canvas::DrawCircle(int cx, int cy, int radius, CColor color) const {
     if (!pixels || radius < 0) return;
-    Canvas canvas{pixels, width, height, color};
+    Pen pen{pixels, width, height, color};
     MidpointCircle circle(radius);
-    for (OctantPoint point : kOctantPoints) DrawOctant(canvas, circle, cx, cy, point);
+    for (OctantPoint point : kOctantPoints) DrawOctant(pen, circle, cx, cy, point);
 }
 
-void CScreen::FillCircle(int cx, int cy, int radius, CColor color) {
+void Canvas::FillCircle(int cx, int cy, int radius, CColor color) const {
     if (!pixels || radius < 0) return;
-    Canvas canvas{pixels, width, height, color};
+    Pen pen{pixels, width, height, color};
     MidpointCircle circle(radius);
-    FillRowsAtPassX(canvas, circle, cx, cy);
-    FillRowsAtPassY(canvas, circle, cx, cy);
+    FillRowsAtPassX(pen, circle, cx, cy);
+    FillRowsAtPassY(pen, circle, cx, cy);
 }

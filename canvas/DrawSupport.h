@@ -1,12 +1,12 @@
 #pragma once
 
-// What the screen's drawing primitives share (CScreenDraw.cpp and the files
-// beside it): exact wide arithmetic, integer ranges, and the pixel buffer as
-// one call sees it. Internal to the sdl library.
+// What the canvas's drawing primitives share (CanvasDraw.cpp and the files
+// beside it): exact wide arithmetic, integer ranges, and the pixels as one
+// call sees them. Internal to the canvas library.
 #include <algorithm>
 #include <cstdint>
 
-#include "sdl/CColor.h"
+#include "canvas/CColor.h"
 
 namespace draw {
 
@@ -43,9 +43,9 @@ inline Int128 FloorDiv(Int128 a, Int128 b) {
     return quotient;
 }
 
-// The pixel buffer seen by one call: stores the call's colour, and knows the
-// buffer's bounds so that pixels outside can be skipped.
-struct Canvas {
+// The pixels seen by one call: stores the call's colour, and knows the
+// picture's bounds so that pixels outside can be skipped.
+struct Pen {
     CColor* pixels;
     int64_t width;
     int64_t height;

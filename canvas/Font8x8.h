@@ -1,6 +1,6 @@
 #pragma once
 
-// The screen's built-in bitmap font: 8 x 8 cells for the printable ASCII
+// The canvas's built-in bitmap font: 8 x 8 cells for the printable ASCII
 // characters 32 to 126, and a hollow box for every other byte.
 #include <cstdint>
 

@@ -11,17 +11,17 @@
 #include <cstdint>
 #include <utility>
 
-#include "sdl/CScreen.h"
-#include "sdl/DrawSupport.h"
+#include "canvas/Canvas.h"
+#include "canvas/DrawSupport.h"
 
 namespace {
 
-using draw::Canvas;
 using draw::CeilDiv;
 using draw::Clamp;
 using draw::FloorDiv;
 using draw::Int128;
 using draw::Intersect;
+using draw::Pen;
 using draw::Range;
 
 struct Vertex {
@@ -64,7 +64,7 @@ struct Edge {
 
 }  // namespace
 
-void CScreen::FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, CColor color) {
+void Canvas::FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, CColor color) const {
     if (!pixels) return;
     Vertex p1{x1, y1}, p2{x2, y2}, p3{x3, y3};
     Int128 area = Cross(p1, p2, p3);
@@ -76,15 +76,15 @@ void CScreen::FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, CColo
     int64_t top = std::min({p1.y, p2.y, p3.y});
     int64_t bottom = std::max({p1.y, p2.y, p3.y}) - 1;
     Range rows = Intersect({top, bottom}, {0, int64_t(height) - 1});
-    Canvas canvas{pixels, width, height, color};
+    Pen pen{pixels, width, height, color};
     for (int64_t y = rows.lo; y <= rows.hi; ++y) {
         Range run = {0, int64_t(width) - 1};
         for (const Edge& edge : edges) run = Intersect(run, edge.Columns(y));
-        canvas.Row(y, run.lo, run.hi);
+        pen.Row(y, run.lo, run.hi);
     }
 }
 
-void CScreen::DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, CColor color) {
+void Canvas::DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, CColor color) const {
     DrawLine(x1, y1, x2, y2, color);
     DrawLine(x2, y2, x3, y3, color);
     DrawLine(x3, y3, x1, y1, color);

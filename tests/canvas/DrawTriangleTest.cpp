@@ -19,7 +19,7 @@ namespace {
 using Vertices = std::array<int, 6>;  // x1, y1, x2, y2, x3, y3
 
 Points Fill(GuardedBuffer& buffer, const Vertices& v) {
-    buffer.screen.FillTriangle(v[0], v[1], v[2], v[3], v[4], v[5], CColor(kInk));
+    buffer.canvas.FillTriangle(v[0], v[1], v[2], v[3], v[4], v[5], CColor(kInk));
     return buffer.Inked();
 }
 
@@ -279,7 +279,7 @@ TEST(DrawTriangle, DrawsTheThreeEdgesAsLines) {
         Vertices v;
         for (int& c : v) c = coordinate(random);
         GuardedBuffer buffer(32, 24);
-        buffer.screen.DrawTriangle(v[0], v[1], v[2], v[3], v[4], v[5], CColor(kInk));
+        buffer.canvas.DrawTriangle(v[0], v[1], v[2], v[3], v[4], v[5], CColor(kInk));
         Points expected = PointsInWindow(0, 0, 32, 24, [&](auto set) {
             reference::Line(v[0], v[1], v[2], v[3], set);
             reference::Line(v[2], v[3], v[4], v[5], set);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <vector>
@@ -51,7 +52,7 @@ class PrimitiveHandCase : public ::testing::TestWithParam<HandCase> {};
 
 TEST_P(PrimitiveHandCase, SetsExactlyThesePixels) {
     GuardedBuffer buffer(32, 24);
-    Draw(buffer.screen, GetParam().shape);
+    Draw(buffer.canvas, GetParam().shape);
     EXPECT_EQ(buffer.Inked(), GetParam().expected);
     EXPECT_TRUE(buffer.GuardsIntact());
 }
@@ -158,7 +159,7 @@ TEST(Primitives, AgreeWithThePlainAlgorithmsInsideTheBuffer) {
     }
     for (const Shape& shape : shapes) {
         GuardedBuffer buffer(size, size);
-        Draw(buffer.screen, shape);
+        Draw(buffer.canvas, shape);
         ASSERT_EQ(buffer.Inked(), ReferencePixels(shape, size, size))
             << "shape " << int(shape.kind) << ": " << shape.a << " " << shape.b << " " << shape.c << " " << shape.d;
     }
@@ -182,8 +183,8 @@ std::map<int64_t, std::pair<int64_t, int64_t>> RowExtents(const Points& points) 
 TEST(FillCircle, CoversExactlyTheOutlineExtentOnEveryRow) {
     for (int radius = 0; radius <= 50; ++radius) {
         GuardedBuffer outline(110, 110), disc(110, 110);
-        outline.screen.DrawCircle(54, 55, radius, CColor(kInk));
-        disc.screen.FillCircle(54, 55, radius, CColor(kInk));
+        outline.canvas.DrawCircle(54, 55, radius, CColor(kInk));
+        disc.canvas.FillCircle(54, 55, radius, CColor(kInk));
         Points expected;
         for (auto [y, extent] : RowExtents(outline.Inked())) {
             Points run = Row(y, extent.first, extent.second);
@@ -229,12 +230,12 @@ TEST(Primitives, AcrossTheEdgesSetWhatTheWholeShapeSetsThere) {
     const int width = 40, height = 30, margin = 120;
     for (const Shape& shape : ShapesAcrossTheEdges()) {
         GuardedBuffer clipped(width, height);
-        Draw(clipped.screen, shape);
+        Draw(clipped.canvas, shape);
 
         // The same shape, moved into the middle of a buffer that holds all of it.
         GuardedBuffer whole(width + 2 * margin, height + 2 * margin);
         Shape moved = Moved(shape, margin, margin);
-        Draw(whole.screen, moved);
+        Draw(whole.canvas, moved);
         bool fits = true;
         ForEachReferencePixel(moved, [&](int64_t x, int64_t y) {
             fits = fits && x >= 0 && y >= 0 && x < width + 2 * margin && y < height + 2 * margin;
@@ -270,7 +271,7 @@ TEST(Circles, WindowsAnywhereOnTheOutlineShowTheWholeSequence) {
             int x0 = int(outline[i].first) - int(i % width), y0 = int(outline[i].second) - int(i % height);
             for (Kind kind : {Kind::DrawCircle, Kind::FillCircle}) {
                 GuardedBuffer window(width, height);
-                Draw(window.screen, {kind, -x0, -y0, r, 0});
+                Draw(window.canvas, {kind, -x0, -y0, r, 0});
                 Points expected = PointsInWindow(x0, y0, width, height, [&](auto set) {
                     if (kind == Kind::DrawCircle) {
                         for (Point p : outline) set(p.first, p.second);
@@ -288,22 +289,41 @@ TEST(Circles, WindowsAnywhereOnTheOutlineShowTheWholeSequence) {
     }
 }
 
-TEST(Primitives, DoNothingWithoutAPixelBuffer) {
-    CScreen screen;
-    screen.width = 64;
-    screen.height = 64;
+// Every primitive once, across the whole of a 64 x 64 picture.
+void DrawEveryPrimitive(const Canvas& canvas) {
     CColor ink(kInk);
-    screen.DrawRect(1, 1, 10, 10, ink);
-    screen.FillRect(1, 1, 10, 10, ink);
-    screen.DrawLine(1, 1, 10, 10, ink);
-    screen.DrawCircle(20, 20, 5, ink);
-    screen.FillCircle(20, 20, 5, ink);
-    screen.FillTriangle(1, 1, 30, 2, 4, 40, ink);
-    screen.DrawTriangle(1, 1, 30, 2, 4, 40, ink);
+    canvas.DrawRect(1, 1, 10, 10, ink);
+    canvas.FillRect(-1, -1, 65, 65, ink);
+    canvas.DrawLine(-5, 1, 70, 60, ink);
+    canvas.DrawCircle(20, 20, 5, ink);
+    canvas.FillCircle(20, 20, 50, ink);
+    canvas.FillTriangle(-10, -10, 90, 2, 4, 90, ink);
+    canvas.DrawTriangle(1, 1, 30, 2, 4, 40, ink);
     CColor image[4];
-    screen.DrawImage(0, 0, image, 2, 2);
-    screen.DrawText(0, 0, "text", ink);
-    EXPECT_EQ(screen.pixels, nullptr);
+    canvas.DrawImage(0, 0, image, 2, 2);
+    canvas.DrawText(0, 0, "text", ink);
+}
+
+// Null pixels: any store would fault, so the child must end normally.
+TEST(Primitives, DoNothingWithoutPixels) {
+    EXPECT_EXIT(
+        {
+            DrawEveryPrimitive(Canvas{nullptr, 64, 64});
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A picture of no columns or no rows holds no pixel: the guards on both sides
+// of where it starts stay as they were, whatever the other side is.
+TEST(Primitives, DoNothingOnAnEmptyPicture) {
+    for (auto [width, height] : {std::pair{0, 64}, std::pair{64, 0}, std::pair{-64, 64}, std::pair{64, -64}}) {
+        GuardedBuffer buffer(0, 0);
+        buffer.canvas.width = width;
+        buffer.canvas.height = height;
+        DrawEveryPrimitive(buffer.canvas);
+        EXPECT_TRUE(buffer.GuardsIntact()) << width << " x " << height;
+    }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sdl/Font8x8.h"
+#include "canvas/Font8x8.h"
 #include "tests/support/DrawTestSupport.h"
 
 namespace {
@@ -41,11 +41,11 @@ TEST(Font, EveryByteOutsideThePrintableRangeGetsTheBox) {
 }
 
 Points Draw(GuardedBuffer& buffer, int x, int y, const char* text) {
-    buffer.screen.DrawText(x, y, text, CColor(kInk));
+    buffer.canvas.DrawText(x, y, text, CColor(kInk));
     EXPECT_TRUE(buffer.GuardsIntact());
     // Only ink was stored: every other pixel still holds the background.
-    for (int64_t py = 0; py < buffer.screen.height; ++py)
-        for (int64_t px = 0; px < buffer.screen.width; ++px)
+    for (int64_t py = 0; py < buffer.canvas.height; ++py)
+        for (int64_t px = 0; px < buffer.canvas.width; ++px)
             EXPECT_TRUE(buffer.At(px, py) == kInk || buffer.At(px, py) == kBackground);
     return buffer.Inked();
 }

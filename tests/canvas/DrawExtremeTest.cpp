@@ -40,7 +40,7 @@ class ExtremeShape : public ::testing::TestWithParam<ExtremeCase> {};
 
 TEST_P(ExtremeShape, SetsExactlyThesePixels) {
     GuardedBuffer buffer(kSize, kSize);
-    Draw(buffer.screen, GetParam().shape);
+    Draw(buffer.canvas, GetParam().shape);
     EXPECT_EQ(buffer.Inked(), GetParam().expected);
     EXPECT_TRUE(buffer.GuardsIntact());
 }
@@ -194,7 +194,7 @@ TEST(DrawLine, AnyLengthFollowsTheBresenhamRuleInsideTheBuffer) {
         }
         if (x2 < INT_MIN || x2 > INT_MAX || y2 < INT_MIN || y2 > INT_MAX) continue;
         GuardedBuffer buffer(kSize, kSize);
-        buffer.screen.DrawLine(int(x1), int(y1), int(x2), int(y2), CColor(kInk));
+        buffer.canvas.DrawLine(int(x1), int(y1), int(x2), int(y2), CColor(kInk));
         Points expected;
         for (int64_t y = 0; y < kSize; ++y)
             for (int64_t x = 0; x < kSize; ++x)
@@ -221,8 +221,8 @@ TEST(Circles, AnyRadiusFollowsTheMidpointRuleInsideTheBuffer) {
         int64_t cx = inside(random) - a, cy = inside(random) - b;
 
         GuardedBuffer outline(kSize, kSize), disc(kSize, kSize);
-        outline.screen.DrawCircle(int(cx), int(cy), int(r), CColor(kInk));
-        disc.screen.FillCircle(int(cx), int(cy), int(r), CColor(kInk));
+        outline.canvas.DrawCircle(int(cx), int(cy), int(r), CColor(kInk));
+        disc.canvas.FillCircle(int(cx), int(cy), int(r), CColor(kInk));
 
         Points expectedOutline, expectedDisc;
         for (int64_t y = 0; y < kSize; ++y) {

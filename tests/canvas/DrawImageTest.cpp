@@ -26,12 +26,12 @@ TEST(DrawImage, BlendsEveryChannelByTheRoundingFormula) {
         GuardedBuffer buffer(size, size);
         for (int d = 0; d < size; ++d)
             for (int s = 0; s < size; ++s)
-                buffer.screen.pixels[d * size + s] =
+                buffer.canvas.pixels[d * size + s] =
                     CColor((uint8_t)d, (uint8_t)(d ^ 0xA5), (uint8_t)(255 - d), (uint8_t)d);
-        buffer.screen.DrawImage(0, 0, image.data(), size, size);
+        buffer.canvas.DrawImage(0, 0, image.data(), size, size);
         for (int d = 0; d < size; ++d) {
             for (int s = 0; s < size; ++s) {
-                CColor got = buffer.screen.pixels[d * size + s];
+                CColor got = buffer.canvas.pixels[d * size + s];
                 auto where = [&] {
                     return "s " + std::to_string(s) + " d " + std::to_string(d) + " a " + std::to_string(a);
                 };
@@ -67,7 +67,7 @@ void ExpectPictureAt(int x, int y) {
     const int width = 8, height = 6;
     std::vector<CColor> image = Lopsided();
     GuardedBuffer buffer(width, height);
-    buffer.screen.DrawImage(x, y, image.data(), kImageWidth, kImageHeight);
+    buffer.canvas.DrawImage(x, y, image.data(), kImageWidth, kImageHeight);
     for (int64_t py = 0; py < height; ++py)
         for (int64_t px = 0; px < width; ++px)
             ASSERT_EQ(buffer.At(px, py), Expected(x, y, px, py))
@@ -88,11 +88,11 @@ TEST(DrawImage, OffsetsAnywhereInTheIntRange) {
 TEST(DrawImage, NothingForAnEmptySizeOrNoImage) {
     std::vector<CColor> image = Lopsided();
     GuardedBuffer buffer(8, 6);
-    buffer.screen.DrawImage(0, 0, image.data(), 0, 3);
-    buffer.screen.DrawImage(0, 0, image.data(), 5, 0);
-    buffer.screen.DrawImage(0, 0, image.data(), -5, 3);
-    buffer.screen.DrawImage(0, 0, image.data(), 5, INT_MIN);
-    buffer.screen.DrawImage(0, 0, nullptr, 5, 3);
+    buffer.canvas.DrawImage(0, 0, image.data(), 0, 3);
+    buffer.canvas.DrawImage(0, 0, image.data(), 5, 0);
+    buffer.canvas.DrawImage(0, 0, image.data(), -5, 3);
+    buffer.canvas.DrawImage(0, 0, image.data(), 5, INT_MIN);
+    buffer.canvas.DrawImage(0, 0, nullptr, 5, 3);
     for (int64_t y = 0; y < 6; ++y)
         for (int64_t x = 0; x < 8; ++x) ASSERT_EQ(buffer.At(x, y), kBackground);
     EXPECT_TRUE(buffer.GuardsIntact());

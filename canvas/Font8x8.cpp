@@ -3,7 +3,7 @@
 // 126 ('~'), then the box drawn for bytes outside that range. Capitals and
 // digits stand on rows 0 to 6 in columns 1 to 5; row 7 is for descenders, and
 // the blank columns keep neighbouring characters apart.
-#include "sdl/Font8x8.h"
+#include "canvas/Font8x8.h"
 
 namespace font {
 namespace {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// One pixel. Memory order is blue, green, red, alpha, so the four bytes read
+// as a little-endian word give 0xAARRGGBB: the layout of SDL's ARGB8888
+// textures and the order in which TGA files store 24- and 32-bit pixels.
+struct CColor {
+    uint8_t b;
+    uint8_t g;
+    uint8_t r;
+    uint8_t a;
+
+    // Opaque black: how every element of a new CColor array starts.
+    CColor() : b(0), g(0), r(0), a(255) {}
+    // From components, in the order red, green, blue, alpha.
+    CColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) : b(blue), g(green), r(red), a(alpha) {}
+    // From a 32-bit word 0xAARRGGBB, stored unchanged.
+    explicit CColor(uint32_t word) { std::memcpy(this, &word, sizeof word); }
+
+    // The four bytes as one word, 0xAARRGGBB.
+    uint32_t Word() const {
+        uint32_t word;
+        std::memcpy(&word, this, sizeof word);
+        return word;
+    }
+    void SetWord(uint32_t word) { std::memcpy(this, &word, sizeof word); }
+
+    bool operator==(CColor other) const { return Word() == other.Word(); }
+    bool operator!=(CColor other) const { return Word() != other.Word(); }
+};
+
+static_assert(sizeof(CColor) == 4, "a CColor is exactly four bytes");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "Word() reads the bytes as a little-endian word");
