@@ -1,8 +1,9 @@
 # The hardening a distribution applies to what it ships, on by default in
-# every build: the stack protector, _FORTIFY_SOURCE in optimised builds,
-# control-flow protection where the target has it, position-independent
-# executables, and relocations made read-only and bound at start-up. None of
-# them changes what the code computes, so the globe's frames stay the same.
+# every build: the stack protector and stack-clash probes, _FORTIFY_SOURCE in
+# optimised builds, control-flow protection where the target has it,
+# position-independent executables, and relocations made read-only and bound
+# at start-up. None of them changes what the code computes, so the globe's
+# frames stay the same.
 #
 # Flags a packager passes (CFLAGS, CXXFLAGS and LDFLAGS become
 # CMAKE_<LANG>_FLAGS and CMAKE_*_LINKER_FLAGS) come first and are not fought:
@@ -20,11 +21,19 @@ if(NOT EARTH_HARDENING OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
 
+include(CheckCXXCompilerFlag)
 set(packager_flags "${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS}")
 set(packager_link_flags "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_SHARED_LINKER_FLAGS} ${CMAKE_MODULE_LINKER_FLAGS}")
 
 if(NOT packager_flags MATCHES "-f(no-)?stack-protector")
   add_compile_options(-fstack-protector-strong)
+endif()
+
+if(NOT packager_flags MATCHES "-f(no-)?stack-clash-protection")
+  check_cxx_compiler_flag(-fstack-clash-protection EARTH_HAS_STACK_CLASH_PROTECTION)
+  if(EARTH_HAS_STACK_CLASH_PROTECTION)
+    add_compile_options(-fstack-clash-protection)
+  endif()
 endif()
 
 # Level 3 where the compiler has __builtin_dynamic_object_size (GCC 12,
@@ -43,7 +52,6 @@ endif()
 # Intel CET: the checker reports it only when every linked object carries
 # the notes, which the system's own libraries do not yet; added all the same.
 if(NOT packager_flags MATCHES "-f(no-)?cf-protection")
-  include(CheckCXXCompilerFlag)
   check_cxx_compiler_flag(-fcf-protection EARTH_HAS_CF_PROTECTION)
   if(EARTH_HAS_CF_PROTECTION)
     add_compile_options(-fcf-protection)
