@@ -4,6 +4,4 @@
 // with the reader's one line, as in any program on the framework.
 #include "files/CTGA.h"
 
-extern "C" void PictureSize(const char* path, int* width, int* height) {
-    delete[] TGA.Load(path, *width, *height);
-}
+extern "C" void PictureSize(const char* path, int* width, int* height) { delete[] TGA.Load(path, *width, *height); }

@@ -23,8 +23,8 @@ struct WindowProgram {
 void PrintTo(const WindowProgram& program, std::ostream* out) { *out << program.name; }
 
 // Neither an X nor a Wayland display, and no driver asked for.
-const EnvChanges kNoDisplay = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
-                               {"SDL_VIDEODRIVER", std::nullopt}};
+const EnvChanges kNoDisplay = {
+    {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
 
 class NoDisplay : public ::testing::TestWithParam<WindowProgram> {
 protected:
