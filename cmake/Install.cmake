@@ -8,18 +8,35 @@ include(GNUInstallDirs)
 # folders named files/ or sdl/ landing in the system's include directory.
 set(EARTH_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/earth)
 
+# The framework is made of static libraries only. Its classes keep open
+# fields and the program's process-wide instances, so it has no stable ABI to
+# put behind a shared library's SONAME, and its tests replace SDL's and the
+# allocator's calls at link time, which a shared library would bypass. The
+# static libraries are position-independent, so they link into a consumer's
+# own shared libraries as they are. Built inside another project, whose
+# BUILD_SHARED_LIBS is that project's business, they simply stay static.
+if(BUILD_SHARED_LIBS AND PROJECT_IS_TOP_LEVEL)
+  message(FATAL_ERROR "BUILD_SHARED_LIBS=ON is not supported: the earth framework is built as static libraries "
+    "only. It has no stable ABI for a shared library (open fields, process-wide instances) and its tests wrap "
+    "SDL and allocator calls at link time. Its static libraries are position-independent and link into your "
+    "own shared libraries; configure without BUILD_SHARED_LIBS.")
+endif()
+
 # earth_framework_library(TARGET HEADERS h...): TARGET's usage requirements
 # for the build tree and for an installed copy, and, with EARTH_INSTALL, its
-# install rules: the library as libearth_TARGET.a, exported as earth::TARGET,
-# and the headers listed (relative to the calling folder).
+# install rules: the library as libearth_TARGET.a (position-independent),
+# exported as earth::TARGET, and the headers listed (relative to the calling
+# folder). The targets are kept, in the order given, in the global property
+# EARTH_FRAMEWORK_LIBRARIES, from which the pkg-config file is made.
 function(earth_framework_library target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS")
+  set_property(GLOBAL APPEND PROPERTY EARTH_FRAMEWORK_LIBRARIES ${target})
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
     set(scope INTERFACE)
   else()
     set(scope PUBLIC)
-    set_target_properties(${target} PROPERTIES OUTPUT_NAME earth_${target})
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME earth_${target} POSITION_INDEPENDENT_CODE ON)
   endif()
   target_include_directories(${target} ${scope}
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>

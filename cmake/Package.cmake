@@ -4,26 +4,74 @@
 #   earth-dev  (Development)  headers, static libraries, the CMake package
 include(CMakePackageConfigHelpers)
 
-# The application's id: the desktop entry's, the icons' and the metadata's name.
-set(EARTH_APP_ID org.earthglobe.Earth)
-set(EARTH_HOMEPAGE https://earthglobe.org/)
-set(EARTH_MAINTAINER "Earth maintainers <maintainers@earthglobe.org>")
+# What a publisher sets, here and nowhere else: the application's id (the
+# desktop entry's, the icons' and the metadata's name, in reverse-DNS form
+# under a domain the publisher controls), the homepage, the screenshot's
+# address and the packages' maintainer. The defaults are placeholders on the
+# reserved domain example.org (RFC 2606), which belongs to nobody.
+set(EARTH_APP_ID org.example.Earth CACHE STRING
+  "Application id: the desktop entry's, icons' and metadata's name (reverse DNS)")
+set(EARTH_HOMEPAGE https://example.org/earth/ CACHE STRING "The project's homepage")
+set(EARTH_SCREENSHOT_URL https://example.org/earth/globe.png CACHE STRING
+  "Address of the screenshot the metadata shows")
+set(EARTH_MAINTAINER "Earth maintainers <earth@example.org>" CACHE STRING
+  "The packages' maintainer: name <address>")
+# The metadata's developer: the id's domain part and the maintainer's name.
+string(REGEX REPLACE "\\.[^.]*$" "" EARTH_DEVELOPER_ID "${EARTH_APP_ID}")
+string(REGEX REPLACE " *<.*$" "" EARTH_DEVELOPER_NAME "${EARTH_MAINTAINER}")
 set(dist ${PROJECT_SOURCE_DIR}/dist)
+
+# The release date in the changelog and the metadata: SOURCE_DATE_EPOCH when
+# the build is given one (string(TIMESTAMP) reads it), else the last commit's
+# time, else that of the sources' CMakeLists.txt.
+set(source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(source_date_epoch STREQUAL "")
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE commit_time
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(commit_time MATCHES "^[0-9]+$")
+    set(ENV{SOURCE_DATE_EPOCH} ${commit_time})
+  else()
+    file(TIMESTAMP ${PROJECT_SOURCE_DIR}/CMakeLists.txt sources_time "%s" UTC)
+    set(ENV{SOURCE_DATE_EPOCH} ${sources_time})
+  endif()
+endif()
+string(TIMESTAMP EARTH_RELEASE_DATE "%Y-%m-%d" UTC)
+string(TIMESTAMP EARTH_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${source_date_epoch}")
+
+# earth_install_configured(TEMPLATE FILE COMPONENT): FILE (relative to the
+# prefix) made at install time from TEMPLATE, whose configure-time values are
+# filled in now and whose folders InstallConfigured.cmake fills in then.
+function(earth_install_configured template file component)
+  foreach(placeholder EARTH_PREFIX EARTH_PROGRAM EARTH_MAP_DIR EARTH_PC_LIBDIR EARTH_PC_INCLUDEDIR)
+    set(${placeholder} "@${placeholder}@")
+  endforeach()
+  get_filename_component(name ${file} NAME)
+  set(configured ${CMAKE_BINARY_DIR}/dist/${name}.in)
+  configure_file(${template} ${configured} @ONLY)
+  install(CODE "
+    set(EARTH_TEMPLATE \"${configured}\")
+    set(EARTH_FILE \"${file}\")
+    set(EARTH_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+    set(EARTH_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+    set(EARTH_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+    set(EARTH_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")" COMPONENT ${component})
+  install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallConfigured.cmake COMPONENT ${component})
+endfunction()
 
 # The map, where the desktop entry starts the program.
 install(FILES ${PROJECT_SOURCE_DIR}/data/earth.tga
   DESTINATION ${CMAKE_INSTALL_DATADIR}/earth COMPONENT Runtime)
 
-# The desktop entry names the map's folder, known only at install time: the
-# prefix may be given then (cmake --install --prefix, CPack's /usr). The id is
-# filled in now and the folder by InstallDesktopEntry.cmake.
-set(EARTH_MAP_DIR "@EARTH_MAP_DIR@")
-configure_file(${dist}/earth.desktop.in ${CMAKE_BINARY_DIR}/dist/earth.desktop.in @ONLY)
-install(CODE "
-  set(EARTH_DESKTOP_TEMPLATE \"${CMAKE_BINARY_DIR}/dist/earth.desktop.in\")
-  set(EARTH_DESKTOP_NAME \"${EARTH_APP_ID}.desktop\")
-  set(EARTH_DATADIR \"${CMAKE_INSTALL_DATADIR}\")" COMPONENT Runtime)
-install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake COMPONENT Runtime)
+# The desktop entry starts the program by its absolute path in the map's
+# folder, both known only at install time: the prefix may be given then
+# (cmake --install --prefix, CPack's /usr), and its bin/ need not be on PATH.
+earth_install_configured(${dist}/earth.desktop.in
+  ${CMAKE_INSTALL_DATADIR}/applications/${EARTH_APP_ID}.desktop Runtime)
 
 # Icons in the hicolor theme, made by dist/make-icons.
 foreach(size 48 256)
@@ -74,12 +122,58 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/earthConfigVersion.cm
 install(FILES ${CMAKE_BINARY_DIR}/cmake/earthConfig.cmake ${CMAKE_BINARY_DIR}/cmake/earthConfigVersion.cmake
   DESTINATION ${EARTH_INSTALL_CMAKEDIR} COMPONENT Development)
 
+# The framework for pkg-config (earth.pc): every library registered through
+# earth_framework_library, each before the ones it uses, as a static link
+# needs them (a depth-first walk of their links among themselves, reversed),
+# and SDL 2 among the public requirements when one of them links it, since
+# the libraries are static.
+get_property(framework GLOBAL PROPERTY EARTH_FRAMEWORK_LIBRARIES)
+function(earth_visit_links target)
+  get_property(visited GLOBAL PROPERTY EARTH_LINK_ORDER)
+  if(target IN_LIST visited)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(links ${target} LINK_LIBRARIES)
+  endif()
+  foreach(link IN LISTS links)
+    if(link IN_LIST framework)
+      earth_visit_links(${link})
+    elseif(link STREQUAL "SDL2::SDL2")
+      set_property(GLOBAL PROPERTY EARTH_NEEDS_SDL2 TRUE)
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY EARTH_LINK_ORDER ${target})
+endfunction()
+foreach(target IN LISTS framework)
+  earth_visit_links(${target})
+endforeach()
+get_property(link_order GLOBAL PROPERTY EARTH_LINK_ORDER)
+list(REVERSE link_order)
+set(EARTH_PC_LIBS)
+foreach(target IN LISTS link_order)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(name ${target} OUTPUT_NAME)
+    string(APPEND EARTH_PC_LIBS " -l${name}")
+  endif()
+endforeach()
+get_property(needs_sdl2 GLOBAL PROPERTY EARTH_NEEDS_SDL2)
+if(needs_sdl2)
+  set(EARTH_PC_REQUIRES "Requires: sdl2")
+endif()
+earth_install_configured(${PROJECT_SOURCE_DIR}/cmake/earth.pc.in
+  ${CMAKE_INSTALL_LIBDIR}/pkgconfig/earth.pc Development)
+
 # cpack -G DEB: earth and earth-dev, installing into /usr. The programs'
 # Depends come from their shared libraries (dpkg-shlibdeps); earth-dev needs
 # SDL's headers for sdl/CScreen.h.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME earth)
-set(CPACK_PACKAGE_VENDOR "Earth maintainers")
+set(CPACK_PACKAGE_VENDOR "${EARTH_DEVELOPER_NAME}")
 set(CPACK_PACKAGE_CONTACT "${EARTH_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -97,15 +191,17 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "turning, shaded globe of the Earth
 A desktop program that shows a rotating, shaded globe of the Earth in a
-window, drawn in software through SDL 2, with a world map to show and two
-command-line tools: tga-convert, which turns any TGA image into 32-bit true
-colour, and earth-frame, which renders one frame of the globe to a TGA file.")
+window, drawn in software through SDL 2, with a world map to show and three
+tools: tga-convert, which turns any TGA image into 32-bit true colour,
+earth-frame, which renders one frame of the globe to a TGA file, and
+tga-view, which shows a TGA image in a window.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME earth-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS libsdl2-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "framework of the Earth globe viewer (static libraries)
 The small framework the Earth globe viewer stands on, as static libraries,
-headers and a CMake package (find_package(earth)): a checked binary file
-stream, a TGA reader and writer, a screen with a software frame buffer and
-drawing primitives over SDL 2, an input state, and the globe projection.")
+headers, a CMake package (find_package(earth)) and a pkg-config file
+(earth.pc): a checked binary file stream, a TGA reader and writer, a screen
+with a software frame buffer and drawing primitives over SDL 2, an input
+state, and the globe projection.")
 include(CPack)

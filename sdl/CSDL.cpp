@@ -2,11 +2,37 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 CSDL SDL;
 
+namespace {
+
+const char* const kHiddenVideoDrivers[] = {"offscreen", "dummy", "evdev"};
+
+// True when SDL, left to choose, settled on a video driver whose windows
+// nobody sees: with no display it falls back on one of these and would run
+// invisibly. Named in SDL_VIDEODRIVER (the hint reads the variable too) they
+// are what the user asked for.
+bool FellBackOnHiddenVideo() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    for (const char* hidden : kHiddenVideoDrivers) {
+        if (std::strcmp(driver, hidden) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void CSDL::Init(Uint32 flags) {
     if (SDL_Init(flags) != 0) Fail("CSDL::Init");
+    if ((flags & SDL_INIT_VIDEO) != 0 && FellBackOnHiddenVideo()) {
+        SDL_SetError("No display available");
+        Fail("CSDL::Init");
+    }
 }
 
 SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {

@@ -8,6 +8,9 @@
 // status 1, so a returned handle is never null.
 class CSDL {
 public:
+    // Also fails, with the text "No display available", when SDL found no
+    // display and fell back on a video driver that shows nothing, unless
+    // SDL_VIDEODRIVER asked for that driver.
     void Init(Uint32 flags);
     SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
     void DestroyWindow(SDL_Window* window);
