@@ -76,7 +76,7 @@ void CInput::Record(const SDL_Event& event) {
 void CInput::RecordKey(const SDL_KeyboardEvent& key) {
     if (key.repeat) return;
     // An event pushed by another part of the program may carry any number.
-    if (key.keysym.scancode < 0 || key.keysym.scancode >= SDL_NUM_SCANCODES) return;
+    if (static_cast<unsigned>(key.keysym.scancode) >= SDL_NUM_SCANCODES) return;
     KeyState& state = keys[key.keysym.scancode];
     if (key.type == SDL_KEYDOWN) Press(state);
     else Release(state);
