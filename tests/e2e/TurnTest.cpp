@@ -61,6 +61,17 @@ protected:
         window = shown.window;
         // With no window manager, keys go to the window under the pointer.
         x.MovePointer(window, kN / 2, kN / 2);
+        // SDL ignores a click that it takes within 10 ms of the focus event
+        // that the pointer's entry brings. Two more frames, each turned on
+        // from the last, mean that a poll has taken that event and a 16 ms
+        // pause has passed since.
+        std::optional<size_t> last = shown.index;
+        for (int frame = 0; frame < 2 && last; ++frame) {
+            last = WaitForOffset([&](int offset) { return static_cast<size_t>(offset) != *last; },
+                                 "a frame turned on after the pointer came in")
+                       .index;
+        }
+        ASSERT_TRUE(last);
     }
 
     // Waits until the window shows the frame of the rotation offset, as
