@@ -4,15 +4,108 @@
 
 CInput Input;
 
+namespace {
+
+// For a KeyState or a MouseButtonState.
+template <typename State>
+void Press(State& state) {
+    state.held = true;
+    state.pressed = true;
+}
+
+// Only a held key or button can be released: an up with no down before it
+// (the key was down before the program started, or the focus loss has
+// released it already) changes nothing.
+template <typename State>
+void Release(State& state) {
+    if (state.held) state.released = true;
+    state.held = false;
+}
+
+}  // namespace
+
 void CInput::Poll() {
     SDL_Event event;
     if (SDL.PollEvent(&event) == 0) return;
-    if (event.type == SDL_QUIT) {
-        quit = true;
-    } else if (event.type == SDL_MOUSEMOTION) {
-        mouseX = event.motion.x;
-        mouseY = event.motion.y;
+    Record(event);
+}
+
+void CInput::PollEvents() {
+    SDL_Event event;
+    while (SDL.PollEvent(&event) != 0) Record(event);
+}
+
+void CInput::NewFrame() {
+    for (KeyState& key : keys) key.pressed = key.released = false;
+    for (MouseButtonState& button : mouseButtons) {
+        button.pressed = button.released = false;
+        button.dragX = button.dragY = 0;
     }
+    wheelX = wheelY = 0;
 }
 
 void CInput::Delay(Uint32 ms) { SDL.Delay(ms); }
+
+void CInput::Record(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        quit = true;
+        break;
+    case SDL_MOUSEMOTION:
+        RecordMotion(event.motion);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        RecordKey(event.key);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        RecordButton(event.button);
+        break;
+    case SDL_MOUSEWHEEL:
+        RecordWheel(event.wheel);
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseEverything();
+        break;
+    default:
+        break;
+    }
+}
+
+void CInput::RecordKey(const SDL_KeyboardEvent& key) {
+    if (key.repeat) return;
+    // An event pushed by another part of the program may carry any number.
+    if (static_cast<unsigned>(key.keysym.scancode) >= SDL_NUM_SCANCODES) return;
+    KeyState& state = keys[key.keysym.scancode];
+    if (key.type == SDL_KEYDOWN) Press(state);
+    else Release(state);
+}
+
+void CInput::RecordButton(const SDL_MouseButtonEvent& button) {
+    if (button.button == 0 || button.button >= kMouseButtonCount) return;
+    MouseButtonState& state = mouseButtons[button.button];
+    if (button.type == SDL_MOUSEBUTTONDOWN) Press(state);
+    else Release(state);
+}
+
+void CInput::RecordMotion(const SDL_MouseMotionEvent& motion) {
+    mouseX = motion.x;
+    mouseY = motion.y;
+    for (MouseButtonState& button : mouseButtons) {
+        if (!button.held) continue;
+        button.dragX += motion.xrel;
+        button.dragY += motion.yrel;
+    }
+}
+
+void CInput::RecordWheel(const SDL_MouseWheelEvent& wheel) {
+    int sign = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+    wheelX += sign * wheel.x;
+    wheelY += sign * wheel.y;
+}
+
+void CInput::ReleaseEverything() {
+    for (KeyState& key : keys) Release(key);
+    for (MouseButtonState& button : mouseButtons) Release(button);
+}

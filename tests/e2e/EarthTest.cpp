@@ -11,6 +11,7 @@
 #include "globe/Globe.h"
 #include "globe/GlobeCompose.h"
 #include "tests/support/GlobeTestSupport.h"
+#include "tests/support/GlobeWindows.h"
 #include "tests/support/TestKit.h"
 #include "tests/support/XServer.h"
 
@@ -52,28 +53,6 @@ Image ColumnVaryingTexture(int width, int height) {
     return texture;
 }
 
-// Recognises the frames of the turning globe of texture by their rotation
-// offset. The corner pixel (0, 0) lies outside the disc and shows texel
-// (0, offset), and the pixel at the left end of the middle row shows texel
-// (N/2, offset), so only the offsets that agree with both are composed and
-// compared in full. It refers to texture, which must outlive it.
-Recogniser GlobeFrames(const Image& texture) {
-    const int W = texture.width;
-    const int N = texture.height;
-    std::shared_ptr<GlobeMapEntry> map(BuildGlobeMap(N, W), free);
-    return [&texture, W, N, map](const Image& shot) -> std::optional<size_t> {
-        if (shot.width != N || shot.height != N) return std::nullopt;
-        Image frame(N, N);
-        for (int offset = 0; offset < W; ++offset) {
-            if (!SameRGB(shot.At(0, 0), texture.At(offset, 0))) continue;
-            if (!SameRGB(shot.At(0, N / 2), texture.At(offset, N / 2))) continue;
-            ComposeGlobeFrame(texture.pixels.data(), W, map.get(), N, offset, frame.pixels.data(), N);
-            if (SameRGB(shot, frame)) return offset;
-        }
-        return std::nullopt;
-    };
-}
-
 class EarthWindow : public ::testing::Test {
 protected:
     // Starts `earth` in the temporary directory, where texture is earth.tga.
@@ -89,10 +68,7 @@ protected:
     }
 
     Image EarthFrame(const std::string& texturePath, long frame, const EnvChanges& env = {}) {
-        std::string framePath = dir.File("frame-" + std::to_string(frame) + ".tga");
-        int status = RunToEnd({kEarthFrame, texturePath, std::to_string(frame), framePath}, dir.Path(), env);
-        EXPECT_TRUE(ExitedWith(status, 0)) << "earth-frame " << DescribeStatus(status);
-        return LoadTga(framePath);
+        return EarthFrameOf(kEarthFrame, dir.Path(), texturePath, frame, env);
     }
 
     // Waits until a window titled Earth shows one of candidates; on failure
@@ -105,19 +81,7 @@ protected:
     // compares the last screenshot with reference, if given.
     Shown WaitForEarth(Process& earth, const Recogniser& recognise, const char* what,
                        const Image* reference = nullptr) {
-        Shown shown = WaitForPicture(x, "Earth", earth, recognise, Clock::now() + kPatience);
-        if (shown.index) return shown;
-        std::string path = dir.File("actual.tga");
-        std::string seen = "no such window";
-        if (shown.window) {
-            SaveTga(path, shown.shot);
-            seen = "last screenshot in " + path;
-            if (reference) seen += ": " + DescribeDifference(shown.shot, *reference);
-        }
-        ADD_FAILURE() << "no window titled Earth showed " << what << "; " << seen << "; earth "
-                      << (earth.Running() ? "runs" : "has ended") << ", its output: " << earth.Stdout()
-                      << earth.Stderr();
-        return shown;
+        return ExpectWindowShows(x, "Earth", earth, recognise, what, dir.Path(), reference);
     }
 
     TempDir dir;

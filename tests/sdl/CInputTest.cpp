@@ -1,6 +1,9 @@
 // CInput against SDL's real event queue: events pushed with SDL_PushEvent
-// are taken one per Poll and recorded.
+// are taken one per Poll, or all at once by PollEvents, and recorded.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 #include "sdl/CInput.h"
 
@@ -108,6 +111,270 @@ TEST_F(InputTest, EachPollTakesOneEventOldestFirst) {
     EXPECT_EQ(input.mouseY, 4);
     EXPECT_EQ(Queued(), 1);
     EXPECT_FALSE(input.QuitRequested());
+}
+
+// One step of a case: an event pushed into the queue, or (nullopt) the end of
+// a frame: PollEvents, then NewFrame. After the last step the case takes the
+// rest with PollEvents and reads the state.
+using Step = std::optional<SDL_Event>;
+
+const Step kFrame = std::nullopt;
+
+Step KeyEvent(Uint32 type, SDL_Scancode scancode, Uint8 repeat) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    return event;
+}
+
+Step KeyDown(SDL_Scancode scancode = SDL_SCANCODE_A) { return KeyEvent(SDL_KEYDOWN, scancode, 0); }
+Step KeyUp(SDL_Scancode scancode = SDL_SCANCODE_A) { return KeyEvent(SDL_KEYUP, scancode, 0); }
+Step KeyRepeat(SDL_Scancode scancode = SDL_SCANCODE_A) { return KeyEvent(SDL_KEYDOWN, scancode, 1); }
+
+Step ButtonEvent(Uint32 type, Uint8 button) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = button;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = 300;
+    event.button.y = 200;
+    return event;
+}
+
+Step ButtonDown(Uint8 button = SDL_BUTTON_LEFT) { return ButtonEvent(SDL_MOUSEBUTTONDOWN, button); }
+Step ButtonUp(Uint8 button = SDL_BUTTON_LEFT) { return ButtonEvent(SDL_MOUSEBUTTONUP, button); }
+
+// A move of the pointer by (xrel, yrel), to a position that says nothing
+// about the move, so that a drag counted from positions would be caught.
+Step Move(int xrel, int yrel) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = 1000 + xrel * 3;
+    event.motion.y = 1000 - yrel * 5;
+    event.motion.xrel = xrel;
+    event.motion.yrel = yrel;
+    return event;
+}
+
+Step Wheel(int x, int y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.x = x;
+    event.wheel.y = y;
+    event.wheel.direction = direction;
+    return event;
+}
+
+Step Window(SDL_WindowEventID what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<Uint8>(what);
+    return event;
+}
+
+const Step kFocusLost = Window(SDL_WINDOWEVENT_FOCUS_LOST);
+
+// Held, pressed, released, as a KeyState or a MouseButtonState reads.
+struct Flags {
+    bool held;
+    bool pressed;
+    bool released;
+};
+
+bool operator==(const Flags& a, const Flags& b) {
+    return a.held == b.held && a.pressed == b.pressed && a.released == b.released;
+}
+
+std::ostream& operator<<(std::ostream& out, const Flags& flags) {
+    return out << "{held " << flags.held << ", pressed " << flags.pressed << ", released " << flags.released << "}";
+}
+
+template <typename State>
+Flags FlagsOf(const State& state) {
+    return Flags{state.held, state.pressed, state.released};
+}
+
+const Flags kUp{false, false, false};
+
+class InputFrames : public InputTest {
+protected:
+    void Run(const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            if (step) {
+                Push(*step);
+                continue;
+            }
+            input.PollEvents();
+            input.NewFrame();
+        }
+        input.PollEvents();
+    }
+};
+
+struct KeyCase {
+    const char* name;
+    std::vector<Step> steps;
+    Flags a;  // the A key after the steps
+};
+
+void PrintTo(const KeyCase& tested, std::ostream* out) { *out << tested.name; }
+
+class InputKeys : public InputFrames, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(InputKeys, RecordTheKeyAsTheEventsSay) {
+    Run(GetParam().steps);
+    EXPECT_EQ(FlagsOf(input.keys[SDL_SCANCODE_A]), GetParam().a);
+    EXPECT_EQ(Queued(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputKeys,
+    ::testing::Values(
+        KeyCase{"Untouched", {}, kUp},
+        KeyCase{"Down", {KeyDown()}, {true, true, false}},
+        KeyCase{"DownAndUpInOneFrame", {KeyDown(), KeyUp()}, {false, true, true}},
+        KeyCase{"UpDownInOneFrame", {KeyDown(), kFrame, KeyUp(), KeyDown()}, {true, true, true}},
+        KeyCase{"HeldIntoTheNextFrame", {KeyDown(), kFrame}, {true, false, false}},
+        KeyCase{"UpInTheNextFrame", {KeyDown(), kFrame, KeyUp()}, {false, false, true}},
+        KeyCase{"ReleaseForgottenAFrameLater", {KeyDown(), KeyUp(), kFrame}, kUp},
+        KeyCase{"RepeatsAreNotPresses", {KeyDown(), kFrame, KeyRepeat(), KeyRepeat()}, {true, false, false}},
+        KeyCase{"ARepeatAloneIsNoPress", {KeyRepeat()}, kUp},
+        KeyCase{"AnUpAloneIsNoRelease", {KeyUp()}, kUp},
+        KeyCase{"OtherKeysLeaveItAlone", {KeyDown(SDL_SCANCODE_B), KeyDown(SDL_SCANCODE_LEFT)}, kUp},
+        KeyCase{"FocusLossReleasesIt", {KeyDown(), kFrame, kFocusLost}, {false, false, true}},
+        KeyCase{"FocusLossKeepsThePress", {KeyDown(), kFocusLost}, {false, true, true}},
+        KeyCase{"UpAfterFocusLossChangesNothing", {KeyDown(), kFocusLost, kFrame, KeyUp()}, kUp},
+        KeyCase{"RepeatAfterFocusLossIsNoPress", {KeyDown(), kFocusLost, kFrame, KeyRepeat()}, kUp},
+        KeyCase{"PressAfterFocusLossCounts", {KeyDown(), kFocusLost, kFrame, KeyDown()}, {true, true, false}},
+        KeyCase{"OtherWindowEventsKeepItHeld",
+                {KeyDown(), kFrame, Window(SDL_WINDOWEVENT_FOCUS_GAINED), Window(SDL_WINDOWEVENT_LEAVE)},
+                {true, false, false}}),
+    [](const ::testing::TestParamInfo<KeyCase>& tested) { return tested.param.name; });
+
+struct ButtonCase {
+    const char* name;
+    std::vector<Step> steps;
+    Flags left;
+    int dragX;  // of the left button
+    int dragY;
+    Flags right;
+};
+
+void PrintTo(const ButtonCase& tested, std::ostream* out) { *out << tested.name; }
+
+class InputButtons : public InputFrames, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(InputButtons, RecordTheButtonsAndTheDragAsTheEventsSay) {
+    const ButtonCase& tested = GetParam();
+    Run(tested.steps);
+    const MouseButtonState& left = input.mouseButtons[SDL_BUTTON_LEFT];
+    EXPECT_EQ(FlagsOf(left), tested.left);
+    EXPECT_EQ(left.dragX, tested.dragX);
+    EXPECT_EQ(left.dragY, tested.dragY);
+    EXPECT_EQ(FlagsOf(input.mouseButtons[SDL_BUTTON_RIGHT]), tested.right);
+    EXPECT_EQ(Queued(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputButtons,
+    ::testing::Values(
+        ButtonCase{"Untouched", {}, kUp, 0, 0, kUp},
+        ButtonCase{"LeftDown", {ButtonDown()}, {true, true, false}, 0, 0, kUp},
+        ButtonCase{"RightClick", {ButtonDown(SDL_BUTTON_RIGHT), ButtonUp(SDL_BUTTON_RIGHT)}, kUp, 0, 0,
+                   {false, true, true}},
+        ButtonCase{"LeftUpInTheNextFrame", {ButtonDown(), kFrame, ButtonUp()}, {false, false, true}, 0, 0, kUp},
+        ButtonCase{"MovingWithoutAButtonIsNoDrag", {Move(5, 6)}, kUp, 0, 0, kUp},
+        ButtonCase{"DragSumsTheMoves", {ButtonDown(), Move(5, 2), Move(7, -3)}, {true, true, false}, 12, -1, kUp},
+        ButtonCase{"OnlyMovesWhileHeldCount",
+                   {Move(3, 3), ButtonDown(), Move(4, -2), ButtonUp(), Move(9, 9)},
+                   {false, true, true},
+                   4,
+                   -2,
+                   kUp},
+        ButtonCase{"DragSinceTheLastFrame", {ButtonDown(), Move(4, 1), kFrame, Move(6, 2), Move(-1, 0)},
+                   {true, false, false}, 5, 2, kUp},
+        ButtonCase{"DragForgottenAFrameLater", {ButtonDown(), Move(4, 1), ButtonUp(), kFrame}, kUp, 0, 0, kUp},
+        ButtonCase{"ARightDragIsNotALeftDrag", {ButtonDown(SDL_BUTTON_RIGHT), Move(8, 8)}, kUp, 0, 0,
+                   {true, true, false}},
+        ButtonCase{"FocusLossEndsTheDrag",
+                   {ButtonDown(), ButtonDown(SDL_BUTTON_RIGHT), kFrame, Move(4, 0), kFocusLost, Move(5, 0)},
+                   {false, false, true},
+                   4,
+                   0,
+                   {false, false, true}},
+        ButtonCase{"ButtonsBeyondX2AreIgnored", {ButtonDown(0), ButtonDown(SDL_BUTTON_X2 + 1), ButtonDown(255)},
+                   kUp, 0, 0, kUp}),
+    [](const ::testing::TestParamInfo<ButtonCase>& tested) { return tested.param.name; });
+
+struct WheelCase {
+    const char* name;
+    std::vector<Step> steps;
+    int wheelX;
+    int wheelY;
+};
+
+void PrintTo(const WheelCase& tested, std::ostream* out) { *out << tested.name; }
+
+class InputWheel : public InputFrames, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(InputWheel, SumsTheMovementSinceTheLastFrame) {
+    Run(GetParam().steps);
+    EXPECT_EQ(input.wheelX, GetParam().wheelX);
+    EXPECT_EQ(input.wheelY, GetParam().wheelY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputWheel,
+    ::testing::Values(WheelCase{"Still", {}, 0, 0}, WheelCase{"OneNotch", {Wheel(0, 1)}, 0, 1},
+                      WheelCase{"Summed", {Wheel(1, 2), Wheel(-3, 1), Wheel(0, -5)}, -2, -2},
+                      WheelCase{"FlippedIsTurnedBack", {Wheel(1, 2, SDL_MOUSEWHEEL_FLIPPED)}, -1, -2},
+                      WheelCase{"SinceTheLastFrame", {Wheel(4, 4), kFrame, Wheel(0, 2)}, 0, 2},
+                      WheelCase{"ForgottenAFrameLater", {Wheel(4, 4), kFrame}, 0, 0}),
+    [](const ::testing::TestParamInfo<WheelCase>& tested) { return tested.param.name; });
+
+TEST_F(InputTest, PollEventsTakesTheWholeQueueAndQuitSticks) {
+    PushMotion(1, 2);
+    PushQuit();
+    Push(*KeyDown());
+    PushMotion(30, 40);
+    input.PollEvents();
+    EXPECT_EQ(Queued(), 0);
+    EXPECT_TRUE(input.QuitRequested());
+    EXPECT_TRUE(input.keys[SDL_SCANCODE_A].held);
+    EXPECT_EQ(input.mouseX, 30);
+    EXPECT_EQ(input.mouseY, 40);
+}
+
+TEST_F(InputTest, PollRecordsTheOneKeyEventItTakes) {
+    Push(*KeyDown(SDL_SCANCODE_A));
+    Push(*KeyDown(SDL_SCANCODE_B));
+    input.Poll();
+    EXPECT_TRUE(input.keys[SDL_SCANCODE_A].pressed);
+    EXPECT_FALSE(input.keys[SDL_SCANCODE_B].pressed);
+    EXPECT_EQ(Queued(), 1);
+    input.Poll();
+    EXPECT_TRUE(input.keys[SDL_SCANCODE_B].pressed);
+}
+
+TEST_F(InputTest, NewFrameKeepsThePositionAndTheQuit) {
+    PushMotion(12, 34);
+    PushQuit();
+    input.PollEvents();
+    input.NewFrame();
+    EXPECT_EQ(input.mouseX, 12);
+    EXPECT_EQ(input.mouseY, 34);
+    EXPECT_TRUE(input.QuitRequested());
+}
+
+TEST_F(InputTest, ButtonsLeaveThePositionToMotion) {
+    PushMotion(12, 34);
+    Push(*ButtonDown());
+    input.PollEvents();
+    EXPECT_EQ(input.mouseX, 12);
+    EXPECT_EQ(input.mouseY, 34);
 }
 
 }  // namespace

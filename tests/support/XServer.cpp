@@ -16,6 +16,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace kit {
 
@@ -176,6 +177,49 @@ void XServer::RequestClose(Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
+}
+
+void XServer::MovePointer(Window window, int x, int y) {
+    int rootX = 0;
+    int rootY = 0;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    XSync(display, False);
+}
+
+void XServer::PressButton(unsigned button) {
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XSync(display, False);
+}
+
+void XServer::ReleaseButton(unsigned button) {
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XSync(display, False);
+}
+
+unsigned XServer::KeycodeOf(const std::string& keysym) {
+    KeySym sym = XStringToKeysym(keysym.c_str());
+    KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    if (code == 0) throw std::runtime_error("no key for the keysym " + keysym);
+    return code;
+}
+
+void XServer::PressKey(const std::string& keysym) {
+    XTestFakeKeyEvent(display, KeycodeOf(keysym), True, CurrentTime);
+    XSync(display, False);
+}
+
+void XServer::ReleaseKey(const std::string& keysym) {
+    XTestFakeKeyEvent(display, KeycodeOf(keysym), False, CurrentTime);
+    XSync(display, False);
+}
+
+void XServer::TapKey(const std::string& keysym) {
+    unsigned code = KeycodeOf(keysym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
 }
 
 Recogniser OneOf(const std::vector<Image>& candidates) {

@@ -54,11 +54,26 @@ public:
     // WM_PROTOCOLS carrying WM_DELETE_WINDOW.
     void RequestClose(Window window);
 
+    // Real input through the XTest extension, as the devices would send it;
+    // each call has reached the server when it returns. Keys go to the window
+    // with the keyboard focus: with no window manager, the one under the
+    // pointer. Keys are named by their keysym ("space", "Left", "Escape").
+    // Moves the pointer to (x, y) in the window's own coordinates.
+    void MovePointer(Window window, int x, int y);
+    // Presses or releases mouse button 1 (left), 2, 3...
+    void PressButton(unsigned button);
+    void ReleaseButton(unsigned button);
+    void PressKey(const std::string& keysym);
+    void ReleaseKey(const std::string& keysym);
+    // Presses and releases the key in one request to the server.
+    void TapKey(const std::string& keysym);
+
 private:
     void Start(const std::string& screen);
     void Connect();
     std::string NameOf(Window window, unsigned long property);
     void CollectWindows(Window parent, const std::string& title, std::vector<Window>& found);
+    unsigned KeycodeOf(const std::string& keysym);
 
     pid_t pid = -1;
     std::string displayName;
