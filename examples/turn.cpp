@@ -27,6 +27,7 @@
 #include "globe/Globe.h"
 #include "sdl/CInput.h"
 #include "sdl/CScreen.h"
+#include "tools/GlobeTexture.h"
 
 namespace {
 
