@@ -24,7 +24,7 @@ namespace {
 // the two agree, for every X in 0 ... 255 and every k from 0 to 65535 (any
 // entry of any texture; k = 0 is a column that keeps its colour):
 //
-// 1. f = (8 + k) / 8 is exact in extended precision (k needs 16 bits), and so
+// 1. f = (8 + k) / 8 is exact in extended precision (8 + k needs 17 bits), and so
 //    X / f truncated is the integer quotient 8X / (8 + k): when 8X / (8 + k)
 //    is not a whole number it lies at least 1 / (8 + k) > 2^-17 below the
 //    next one, while rounding X / f to a 64-bit significand moves it by at
@@ -42,7 +42,7 @@ namespace {
 // the widest texture against the division in extended precision.
 static_assert(kFactorShift == 24, "the darkening factors are derived for a shift of 24");
 
-uint32_t DarkeningFactor(unsigned k) { return ((1u << 27) + 7 + k) / (8 + k); }
+constexpr uint32_t DarkeningFactor(unsigned k) { return ((1u << 27) + 7 + k) / (8 + k); }
 
 const uint32_t kUnchanged = DarkeningFactor(0);
 
