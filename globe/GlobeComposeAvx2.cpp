@@ -11,6 +11,8 @@ namespace compose {
 
 namespace {
 
+// Darkens blue, green and red of each lane by the factor in the same lane of
+// m; alpha stays.
 [[gnu::target("avx2")]] inline __m256i Darken8(__m256i texels, __m256i m) {
     const __m256i low = _mm256_set1_epi32(0xFF);
     __m256i b = _mm256_and_si256(texels, low);

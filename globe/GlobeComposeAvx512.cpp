@@ -20,6 +20,8 @@ namespace compose {
 
 namespace {
 
+// Darkens blue, green and red of each lane by the factor in the same lane of
+// m; alpha stays.
 [[gnu::target("avx512f")]] inline __m512i Darken16(__m512i texels, __m512i m) {
     const __m512i low = _mm512_set1_epi32(0xFF);
     __m512i b = _mm512_and_si512(texels, low);
@@ -32,7 +34,7 @@ namespace {
     return _mm512_or_si512(_mm512_or_si512(alpha, r), _mm512_or_si512(g, b));
 }
 
-// As Fetch8, sixteen lanes: from a window of 32 starting at index `first`
+// The values at the indices of the lanes in use: from a window of 32 starting at index `first`
 // when every index in use lies in it; where the columns spread further, as
 // near the limbs, from a window of 64 in two halves; gathered otherwise.
 [[gnu::target("avx512f")]] inline __m512i Fetch16(const uint32_t* values, const uint32_t* end, __m512i index,
