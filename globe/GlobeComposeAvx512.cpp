@@ -34,9 +34,10 @@ namespace {
     return _mm512_or_si512(_mm512_or_si512(alpha, r), _mm512_or_si512(g, b));
 }
 
-// The values at the indices of the lanes in use: from a window of 32 starting at index `first`
-// when every index in use lies in it; where the columns spread further, as
-// near the limbs, from a window of 64 in two halves; gathered otherwise.
+// The values at the indices of the lanes in use: from a window of 32
+// starting at index `first` when every index in use lies in it; where the
+// columns spread further, as near the limbs, from a window of 64 in two
+// halves; gathered otherwise.
 [[gnu::target("avx512f")]] inline __m512i Fetch16(const uint32_t* values, const uint32_t* end, __m512i index,
                                                   __mmask16 inUse, uint32_t first) {
     const uint32_t* window = values + first;
