@@ -42,22 +42,39 @@ CColor ExpectedPixel(const std::vector<CColor>& texture, int W, GlobeMapEntry e,
 // Every test runs on every composition path.
 class ComposeGlobeFrame : public OnEveryComposePath {};
 
+// Every darkened column of the widest texture (21846 ... 32767) meets every
+// component value over 256 offsets, its entry once in a row of the pixel's
+// own number, as the disc's pixels are, and once in row 0, which pixels of
+// other rows compose by the formula alone; the rest of the frame is outside
+// the disc.
 TEST_P(ComposeGlobeFrame, DarkensByTheExtendedPrecisionDivisorForEveryComponentAndColumn) {
-    // The widest texture has the most darkened columns: 21846 ... 32767.
     const int W = 65535, T = W / 3, N = 105, kMax = W / 2 - T;
     ASSERT_GE(N * N, kMax);
-    std::vector<GlobeMapEntry> map((size_t)N * N, GlobeMapEntry{0, 0});
-    for (int k = 1; k <= kMax; k++) map[(size_t)k - 1] = GlobeMapEntry{(uint16_t)(T + k), 0};
-    // Row 0 runs through every component value every 256 columns.
+    // Each row runs through every component value every 256 columns; green
+    // also tells the rows apart.
     std::vector<CColor> texture((size_t)W * N);
-    for (int c = 0; c < W; c++)
-        texture[(size_t)c] = CColor((uint8_t)(255 - c), (uint8_t)(3 * c + 1), (uint8_t)c, (uint8_t)(7 * c));
-
-    for (int rotationOffset = 0; rotationOffset < 256; rotationOffset++) {
-        std::vector<CColor> frame = Composed(texture, W, map.data(), N, rotationOffset);
-        for (int k = 1; k <= kMax; k++) {
-            CColor expected = Darkened(texture[(size_t)(rotationOffset + T + k)], k);
-            ASSERT_EQ(frame[(size_t)k - 1].Word(), expected.Word()) << "k = " << k << ", offset " << rotationOffset;
+    for (int v = 0; v < N; v++) {
+        for (int c = 0; c < W; c++)
+            texture[(size_t)v * W + (size_t)c] =
+                CColor((uint8_t)(255 - c), (uint8_t)(3 * c + v), (uint8_t)c, (uint8_t)(7 * c));
+    }
+    for (bool ownRow : {true, false}) {
+        // Pixel k - 1 shows column T + k of its row v.
+        std::vector<GlobeMapEntry> map((size_t)N * N, GlobeMapEntry{0, 0});
+        for (int k = 1; k <= kMax; k++)
+            map[(size_t)k - 1] = GlobeMapEntry{(uint16_t)(T + k), (uint16_t)(ownRow ? (k - 1) / N : 0)};
+        for (int rotationOffset = 0; rotationOffset < 256; rotationOffset++) {
+            std::vector<CColor> frame = Composed(texture, W, map.data(), N, rotationOffset);
+            for (int p = 0; p < N * N; p++) {
+                // From the offset on, column T + k stays below W; pixels
+                // outside the disc show row 0 at the offset.
+                const int k = p + 1;
+                const size_t v = map[(size_t)p].row;
+                CColor expected = k <= kMax ? Darkened(texture[v * W + (size_t)(rotationOffset + T + k)], k)
+                                            : texture[(size_t)rotationOffset];
+                ASSERT_EQ(frame[(size_t)p].Word(), expected.Word())
+                    << "pixel " << p << " in row " << v << ", offset " << rotationOffset;
+            }
         }
     }
 }

@@ -80,28 +80,6 @@ TEST_P(ComposeGlobeFrameReference, FramesOfBuiltMapsEqualThePerPixelComposition)
     }
 }
 
-// Every darkened column of the widest texture, each in a row of its own
-// number as the disc's pixels are, meets every component value over 256
-// offsets.
-TEST_P(ComposeGlobeFrameReference, EveryBandColumnDarkensEveryComponentValue) {
-    const int W = 65535, T = W / 3, N = 105, kMax = W / 2 - T;
-    ASSERT_GE(N * N, kMax);
-    std::vector<GlobeMapEntry> map((size_t)N * N, GlobeMapEntry{0, 0});
-    for (int k = 1; k <= kMax; k++) map[(size_t)k - 1] = GlobeMapEntry{(uint16_t)(T + k), (uint16_t)((k - 1) / N)};
-    std::vector<CColor> texture((size_t)W * N);
-    for (int v = 0; v < N; v++) {
-        for (int c = 0; c < W; c++)
-            texture[(size_t)v * W + (size_t)c] =
-                CColor((uint8_t)(255 - c), (uint8_t)(3 * c + v), (uint8_t)c, (uint8_t)(7 * c));
-    }
-    for (int offset = 0; offset < 256; offset++) {
-        std::vector<CColor> frame = Composed(texture, W, map.data(), N, offset);
-        std::vector<CColor> want = ComposedPerPixel(texture, W, map.data(), N, offset);
-        for (size_t p = 0; p < want.size(); p++)
-            ASSERT_EQ(frame[p].Word(), want[p].Word()) << "offset " << offset << ", pixel " << p;
-    }
-}
-
 // Entries that no built map holds, among long runs of ordinary ones: other
 // rows' entries, columns past W/2 (up to the largest a field holds), columns
 // that fall back or leap, and {0, 0} inside the disc's run. Each path must
