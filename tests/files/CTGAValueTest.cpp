@@ -38,6 +38,8 @@ std::string NameOf(Form form) {
     }
 }
 
+void PrintTo(Form form, std::ostream* os) { *os << NameOf(form); }
+
 // "TGA <name> : <message>" for the format's own failures, "<name> : <message>"
 // for the file service's.
 std::string Line(bool format, const std::string& name, const char* message) {
@@ -71,6 +73,8 @@ struct ReadFailure {
     const char* message;
     uint64_t room;  // address space left to the read; 0: no limit
 };
+
+void PrintTo(const ReadFailure& c, std::ostream* os) { *os << c.name; }
 
 TgaFields Sized(uint8_t type, uint8_t depth, uint16_t width, uint16_t height) {
     TgaFields h;
@@ -226,6 +230,8 @@ struct WriteFailure {
     uint64_t room;
 };
 
+void PrintTo(const WriteFailure& c, std::ostream* os) { *os << c.name; }
+
 // clang-format off
 const WriteFailure kWriteFailures[] = {
     {"width_over_65535", Output::file, 65536, 1, false, true, kTooLarge, 0},
@@ -284,7 +290,9 @@ TEST_P(TgaWriteFailure, GivesItsLine) {
                              return written.error;
                          }),
               line);
-    if (c.format) EXPECT_FALSE(file.Exists()) << "the file was touched";
+    if (c.format) {
+        EXPECT_FALSE(file.Exists()) << "the file was touched";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TgaWriteFailure, ::testing::ValuesIn(WriteRuns()),
