@@ -54,20 +54,20 @@ class TGASink;
 
 // TGA image files: colour-mapped, true-colour and greyscale, raw or
 // run-length encoded, read into and written from pixel arrays of CColor
-// (row 0 at the top). Load and Save are the program's forms: a bad file
-// prints "TGA <path> : <message>" on standard output and exits with status
-// 1, file failures are reported in CFile's words. Read and Write are the
-// library's forms: the same work from and to a path or memory, with the
-// same line returned as a value; they never print or exit, and release all
-// they hold on every failure. A memory block is named in its lines by the
-// name its caller gives. Load and Save are Read and Write and one report.
+// (row 0 at the top), in two forms. Load and Save are the program's: a bad
+// file prints "TGA <path> : <message>" (file failures in CFile's words) on
+// standard output and exits with status 1. Read, ReadMemory, Write and
+// WriteMemory are the library's: the same work from and to a path or
+// memory, which never prints or exits; a failure comes back as the same
+// line, and all the call held is released. Load and Save are these and one
+// report.
 //
 // The service holds no state: every buffer lives within one call, so loads
 // and saves may run on several threads at once. A failure is kept by the
-// source or sink where it happens, the first one only; the steps of the
-// reading pipeline stop at it: the private members below and the free
-// helpers in CTGA.cpp: the walker over run-length packets (WalkPackets), the
-// dispatch from kind and size to a pixel decoder (WithDecoder), the one
+// source or sink where it happens (the first one only), and every step stops
+// at it: the private members below and the free helpers of the reading
+// pipeline in CTGA.cpp, the walker over run-length packets (WalkPackets),
+// the dispatch from kind and size to a pixel decoder (WithDecoder), the one
 // place that knows the stored order of the rows and columns (Placement), and
 // the wide read of a 24-bit pixel (WideRead24).
 class CTGA {
