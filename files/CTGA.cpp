@@ -119,16 +119,20 @@ public:
         else at += std::min(size_t(count), size_t(end - at));
     }
 
-    // Whether at least bytes are left: in memory, or in a regular file. Asks
-    // the file system only, so a stream that cannot answer (a pipe) is
-    // answered no, without a failure.
+    // Whether at least bytes are known to be left, in memory or in a regular file.
     bool Holds(uint64_t bytes) const {
-        if (!file) return uint64_t(end - at) >= bytes;
-        struct stat status;
-        if (fstat(fileno(file->stream), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-        long position = std::ftell(file->stream);
-        return position >= 0 && status.st_size >= position && uint64_t(status.st_size - position) >= bytes;
+        uint64_t left = 0;
+        return Left(left) && left >= bytes;
     }
+
+    // Whether fewer than bytes are known to be left, in memory or in a regular file.
+    bool Lacks(uint64_t bytes) const {
+        uint64_t left = 0;
+        return Left(left) && left < bytes;
+    }
+
+    // Keeps the failure of a read past the end, unless another came first.
+    void EndsTooSoon() { Keep({CFile::kReadFailure}); }
 
     // Keeps a failure of the format, unless another came first.
     void Refuse(const char* message) { Keep({message, true}); }
@@ -137,6 +141,22 @@ public:
     Failure failure;
 
 private:
+    // The bytes left after the current position, when the source can tell.
+    // A file is asked through the file system only, so a stream that cannot
+    // answer (a pipe) does not tell, without a failure.
+    bool Left(uint64_t& left) const {
+        if (!file) {
+            left = uint64_t(end - at);
+            return true;
+        }
+        struct stat status;
+        if (fstat(fileno(file->stream), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+        long position = std::ftell(file->stream);
+        if (position < 0 || status.st_size < position) return false;
+        left = uint64_t(status.st_size - position);
+        return true;
+    }
+
     void Keep(Failure happened) {
         if (!Failed()) failure = happened;
     }
@@ -581,10 +601,19 @@ std::unique_ptr<CColor[]> CTGA::ReadColorMap(TGASource& in, const TGAHeader& hea
         in.Skip(long(header.colorMapLength) * BytesFor(header.colorMapEntrySize));
         return nullptr;
     }
+    const bool decoded = IsEntrySize(header.colorMapEntrySize);
+    const uint64_t bytes = decoded ? uint64_t(header.colorMapLength) * uint64_t(BytesFor(header.colorMapEntrySize)) : 0;
+    // The map is allocated once the source is known to hold its entries, or may (a stream).
+    if (in.Lacks(bytes)) {
+        in.EndsTooSoon();
+        return nullptr;
+    }
     std::unique_ptr<CColor[]> colorMap = NewColors(in, header.colorMapLength);
     if (!colorMap) return nullptr;
-    std::fill_n(colorMap.get(), header.colorMapLength, CColor());
-    if (!IsEntrySize(header.colorMapEntrySize)) return colorMap;
+    if (!decoded) {
+        std::fill_n(colorMap.get(), header.colorMapLength, CColor());
+        return colorMap;
+    }
     WithDecoder(trueColor, header.colorMapEntrySize, header, nullptr, [&](auto decode) {
         uint8_t entry[sizeof(CColor) + kSpareByte] = {};
         for (size_t k = 0; k < header.colorMapLength && !in.Failed(); ++k) {

@@ -40,6 +40,12 @@ std::string NameOf(Form form) {
 
 void PrintTo(Form form, std::ostream* os) { *os << NameOf(form); }
 
+// Names a run after its case and its form.
+template <typename Case>
+std::string RunName(const ::testing::TestParamInfo<std::tuple<Case, Form>>& param) {
+    return std::string(std::get<0>(param.param).name) + "_" + NameOf(std::get<1>(param.param));
+}
+
 // "TGA <name> : <message>" for the format's own failures, "<name> : <message>"
 // for the file service's.
 std::string Line(bool format, const std::string& name, const char* message) {
@@ -207,11 +213,7 @@ TEST_P(TgaReadFailure, GivesItsLine) {
               line);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TgaReadFailure, ::testing::ValuesIn(ReadRuns()),
-                         [](const ::testing::TestParamInfo<std::tuple<ReadFailure, Form>>& param) {
-                             return std::string(std::get<0>(param.param).name) + "_" +
-                                    NameOf(std::get<1>(param.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, TgaReadFailure, ::testing::ValuesIn(ReadRuns()), RunName<ReadFailure>);
 
 // --- The writer ---
 
@@ -295,11 +297,7 @@ TEST_P(TgaWriteFailure, GivesItsLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TgaWriteFailure, ::testing::ValuesIn(WriteRuns()),
-                         [](const ::testing::TestParamInfo<std::tuple<WriteFailure, Form>>& param) {
-                             return std::string(std::get<0>(param.param).name) + "_" +
-                                    NameOf(std::get<1>(param.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, TgaWriteFailure, ::testing::ValuesIn(WriteRuns()), RunName<WriteFailure>);
 
 // --- Memory as a source and a sink ---
 
