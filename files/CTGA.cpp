@@ -267,7 +267,8 @@ struct GreyPixel {
     }
 };
 
-// A value outside the colour map names no entry and is opaque black.
+// A value outside the colour map, or any value when no map is held, names no
+// entry and is opaque black.
 template <int N>
 struct MappedPixel {
     static constexpr int kBytes = N;
@@ -284,7 +285,7 @@ template <int N, typename Use>
 void WithKindDecoder(int kind, const TGAHeader& header, const CColor* colorMap, Use use) {
     switch (kind) {
     case colorMapped:
-        use(MappedPixel<N>{colorMap, header.colorMapFirstIndex, header.colorMapLength});
+        use(MappedPixel<N>{colorMap, header.colorMapFirstIndex, colorMap ? header.colorMapLength : 0u});
         break;
     case greyscale:
         use(GreyPixel<N>{});
@@ -594,26 +595,22 @@ void CTGA::ReadHeader(TGASource& in, TGAHeader& header) {
     if (KindOf(header) == colorMapped && header.colorMapLength == 0) return in.Refuse(kWrongFormat);
 }
 
-// Entries of a size the reader does not decode read nothing and stay opaque
-// black; the others are read a byte at a time and decoded as true colour.
+// Entries of a size the reader does not decode are not read and no map is
+// held: every value then names no entry and is opaque black. The others are
+// read a byte at a time and decoded as true colour.
 std::unique_ptr<CColor[]> CTGA::ReadColorMap(TGASource& in, const TGAHeader& header) {
     if (KindOf(header) != colorMapped) {
         in.Skip(long(header.colorMapLength) * BytesFor(header.colorMapEntrySize));
         return nullptr;
     }
-    const bool decoded = IsEntrySize(header.colorMapEntrySize);
-    const uint64_t bytes = decoded ? uint64_t(header.colorMapLength) * uint64_t(BytesFor(header.colorMapEntrySize)) : 0;
+    if (!IsEntrySize(header.colorMapEntrySize)) return nullptr;
     // The map is allocated once the source is known to hold its entries, or may (a stream).
-    if (in.Lacks(bytes)) {
+    if (in.Lacks(uint64_t(header.colorMapLength) * uint64_t(BytesFor(header.colorMapEntrySize)))) {
         in.EndsTooSoon();
         return nullptr;
     }
     std::unique_ptr<CColor[]> colorMap = NewColors(in, header.colorMapLength);
     if (!colorMap) return nullptr;
-    if (!decoded) {
-        std::fill_n(colorMap.get(), header.colorMapLength, CColor());
-        return colorMap;
-    }
     WithDecoder(trueColor, header.colorMapEntrySize, header, nullptr, [&](auto decode) {
         uint8_t entry[sizeof(CColor) + kSpareByte] = {};
         for (size_t k = 0; k < header.colorMapLength && !in.Failed(); ++k) {

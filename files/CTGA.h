@@ -95,7 +95,8 @@ private:
     void ReadImage(TGASource& in, TGARead& image);
     // Reads the 18 header bytes field by field, checking each rule on arrival.
     void ReadHeader(TGASource& in, TGAHeader& header);
-    // Reads the colour map of a colour-mapped image, skips it otherwise (null).
+    // Reads the colour map of a colour-mapped image; skips it otherwise, and
+    // holds none for entries of a size not decoded (null).
     std::unique_ptr<CColor[]> ReadColorMap(TGASource& in, const TGAHeader& header);
     // Reads the pixel data and decodes it into a new pixel array. Memory is
     // bounded by the input: the array is allocated once the source is known
