@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "typed transfers copy a scalar's own bytes, which must be least significant first");
@@ -31,25 +32,21 @@ void WriteValue(CFile& file, FileHandle* handle, T value) {
 }  // namespace
 
 FileHandle* CFile::Open(const char* path, const char* mode) {
-    FILE* stream = std::fopen(path, mode);
-    if (!stream) Fail("Error while opening file", path);
-    // Without memory for the handle or the path copy the open fails too.
-    FileHandle* handle = new (std::nothrow) FileHandle{stream, nullptr};
-    if (!handle) Fail("Error while opening file", path);
-    handle->path = static_cast<char*>(std::malloc(std::strlen(path) + 1));
-    if (!handle->path) Fail("Error while opening file", path);
-    std::strcpy(handle->path, path);
+    FileHandle* handle = nullptr;
+    if (const char* failure = TryOpen(path, mode, handle)) Fail(failure, path);
     return handle;
 }
 
+// The line names the path, which goes with the handle: it is taken from the
+// handle before the close and released once the close has succeeded.
 void CFile::Close(FileHandle* handle) {
-    if (std::fclose(handle->stream) == EOF) Fail("Error while closing file", handle->path);
-    std::free(handle->path);
-    delete handle;
+    char* path = std::exchange(handle->path, nullptr);
+    if (const char* failure = TryClose(handle)) Fail(failure, path);
+    std::free(path);
 }
 
 void CFile::Seek(FileHandle* handle, long offset, int origin) {
-    if (std::fseek(handle->stream, offset, origin) != 0) FailAndClose("Error while seeking file", handle);
+    if (const char* failure = TrySeek(handle, offset, origin)) FailAndClose(failure, handle);
 }
 
 long CFile::Tell(FileHandle* handle) {
@@ -58,22 +55,59 @@ long CFile::Tell(FileHandle* handle) {
     return position;
 }
 
-// A negative size can never be transferred whole, so it fails like a short
-// read. Transfers of a scalar's size are taken from the stream's buffer byte
-// by byte, which costs less than a call to fread.
 void CFile::Read(FileHandle* handle, void* buffer, int size) {
-    if (size >= 0 && size <= 8) {
-        uint8_t* bytes = static_cast<uint8_t*>(buffer);
-        for (int k = 0; k < size; ++k) bytes[k] = ReadU8(handle);
-        return;
-    }
-    if (size < 0 || std::fread(buffer, 1, size_t(size), handle->stream) != size_t(size))
-        FailAndClose(kReadFailure, handle);
+    if (const char* failure = TryRead(handle, buffer, size)) FailAndClose(failure, handle);
 }
 
 void CFile::Write(FileHandle* handle, const void* data, int size) {
-    if (size < 0 || std::fwrite(data, 1, size_t(size), handle->stream) != size_t(size))
-        FailAndClose(kWriteFailure, handle);
+    if (const char* failure = TryWrite(handle, data, size)) FailAndClose(failure, handle);
+}
+
+// Without memory for the handle or the path copy the open fails too.
+const char* CFile::TryOpen(const char* path, const char* mode, FileHandle*& handle) {
+    handle = nullptr;
+    FILE* stream = std::fopen(path, mode);
+    if (!stream) return kOpenFailure;
+    char* copy = static_cast<char*>(std::malloc(std::strlen(path) + 1));
+    FileHandle* opened = copy ? new (std::nothrow) FileHandle{stream, copy} : nullptr;
+    if (!opened) {
+        std::free(copy);
+        std::fclose(stream);
+        return kOpenFailure;
+    }
+    std::strcpy(copy, path);
+    handle = opened;
+    return nullptr;
+}
+
+const char* CFile::TryClose(FileHandle* handle) {
+    const char* failure = std::fclose(handle->stream) == EOF ? kCloseFailure : nullptr;
+    std::free(handle->path);
+    delete handle;
+    return failure;
+}
+
+const char* CFile::TrySeek(FileHandle* handle, long offset, int origin) {
+    return std::fseek(handle->stream, offset, origin) != 0 ? kSeekFailure : nullptr;
+}
+
+// A negative size can never be transferred whole, so it fails like a short
+// read. Transfers of a scalar's size are taken from the stream's buffer byte
+// by byte, which costs less than a call to fread.
+const char* CFile::TryRead(FileHandle* handle, void* buffer, int size) {
+    if (size >= 0 && size <= 8) {
+        uint8_t* bytes = static_cast<uint8_t*>(buffer);
+        for (int k = 0; k < size; ++k)
+            if (const char* failure = TryReadU8(handle, bytes[k])) return failure;
+        return nullptr;
+    }
+    if (size < 0 || std::fread(buffer, 1, size_t(size), handle->stream) != size_t(size)) return kReadFailure;
+    return nullptr;
+}
+
+const char* CFile::TryWrite(FileHandle* handle, const void* data, int size) {
+    if (size < 0 || std::fwrite(data, 1, size_t(size), handle->stream) != size_t(size)) return kWriteFailure;
+    return nullptr;
 }
 
 int8_t CFile::ReadS8(FileHandle* handle) { return ReadValue<int8_t>(*this, handle); }

@@ -13,8 +13,20 @@ struct FileHandle {
 // Checked binary file stream. Every operation either does all that was asked
 // or prints "<path> : <message>" on standard output and exits with status 1.
 // Scalars are transferred little-endian, least significant byte first.
+//
+// The Try forms below are the operations the TGA reader and writer use, for
+// callers that report failures themselves: they never print or exit, and
+// return null when they did all that was asked, else the message of the
+// failure. The exiting operations are the Try forms and one report each.
 class CFile {
 public:
+    // The messages of the failures that the Try forms return.
+    static constexpr const char* kOpenFailure = "Error while opening file";
+    static constexpr const char* kCloseFailure = "Error while closing file";
+    static constexpr const char* kSeekFailure = "Error while seeking file";
+    static constexpr const char* kReadFailure = "Error while reading file";
+    static constexpr const char* kWriteFailure = "Error while writing file";
+
     // Opens path with a C stream mode ("rb", "wb").
     FileHandle* Open(const char* path, const char* mode);
     // Closes the stream and releases the handle.
@@ -50,10 +62,21 @@ public:
     void WriteFloat(FileHandle* handle, float value);
     void WriteDouble(FileHandle* handle, double value);
 
-private:
-    static constexpr const char* kReadFailure = "Error while reading file";
-    static constexpr const char* kWriteFailure = "Error while writing file";
+    // Opens path into handle (null on failure).
+    const char* TryOpen(const char* path, const char* mode, FileHandle*& handle);
+    // Closes the stream and releases the handle, whether or not the close succeeds.
+    const char* TryClose(FileHandle* handle);
+    // Repositions the stream; on failure the handle stays open.
+    const char* TrySeek(FileHandle* handle, long offset, int origin);
+    // Reads exactly size bytes into buffer; on failure the handle stays open.
+    const char* TryRead(FileHandle* handle, void* buffer, int size);
+    // Hands exactly size bytes to the stream; on failure the handle stays open.
+    const char* TryWrite(FileHandle* handle, const void* data, int size);
+    // One byte in or out; on failure the handle stays open.
+    const char* TryReadU8(FileHandle* handle, uint8_t& value);
+    const char* TryWriteU8(FileHandle* handle, uint8_t value);
 
+private:
     // Prints "<path> : <message>" and exits with status 1.
     [[noreturn]] void Fail(const char* message, const char* path);
     // Prints the same line for the handle's path, closes the handle, exits 1.
@@ -63,14 +86,25 @@ private:
 // Single bytes are the TGA reader's packet headers and the TGA writer's
 // pixels, millions of them per image: they go straight to the stream's
 // buffer, without a call, as one byte of the stream each.
-inline uint8_t CFile::ReadU8(FileHandle* handle) {
+inline const char* CFile::TryReadU8(FileHandle* handle, uint8_t& value) {
     int byte = getc_unlocked(handle->stream);
-    if (byte == EOF) FailAndClose(kReadFailure, handle);
-    return (uint8_t)byte;
+    if (byte == EOF) return kReadFailure;
+    value = (uint8_t)byte;
+    return nullptr;
+}
+
+inline const char* CFile::TryWriteU8(FileHandle* handle, uint8_t value) {
+    return putc_unlocked(value, handle->stream) == EOF ? kWriteFailure : nullptr;
+}
+
+inline uint8_t CFile::ReadU8(FileHandle* handle) {
+    uint8_t value = 0;
+    if (const char* failure = TryReadU8(handle, value)) FailAndClose(failure, handle);
+    return value;
 }
 
 inline void CFile::WriteU8(FileHandle* handle, uint8_t value) {
-    if (putc_unlocked(value, handle->stream) == EOF) FailAndClose(kWriteFailure, handle);
+    if (const char* failure = TryWriteU8(handle, value)) FailAndClose(failure, handle);
 }
 
 // The program's one file service.

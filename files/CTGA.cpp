@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -12,13 +13,14 @@ static_assert(sizeof(size_t) >= sizeof(uint64_t), "image sizes are computed in 6
 CTGA TGA;
 
 // Reading is one pipeline: header, colour map, then the pixel data, which
-// goes one of two ways. In a regular file that holds all that the header
-// claims, the pixels are decoded straight into the pixel array, in stretches
-// of rows for uncompressed data and packet by packet for run-length data.
-// Otherwise (a pipe, or a file too short for its header) the stored bytes are
-// first gathered in a block that grows as they arrive, so that a short input
-// fails before a large allocation, and the block is then decoded. Every
-// buffer lives in one call: loads may run side by side on several threads.
+// goes one of two ways. In a memory block or a regular file that holds all
+// that the header claims, the pixels are decoded straight into the pixel
+// array, in stretches of rows for uncompressed data and packet by packet for
+// run-length data. Otherwise (a pipe, or an input too short for its header)
+// the stored bytes are first gathered in a block that grows as they arrive,
+// so that a short input fails before a large allocation, and the block is
+// then decoded. Every buffer lives in one call: loads may run side by side on
+// several threads.
 
 namespace {
 
@@ -45,6 +47,166 @@ const int kLargestPacket = 128;
 // Every buffer that pixels are decoded from holds this byte after its last
 // pixel, for the wide read of a 24-bit pixel.
 const size_t kSpareByte = 1;
+
+// A failure on its way to its line: the message, and whether the TGA service
+// reports it ("TGA <name> : <message>") or the file service ("<name> : <message>").
+struct Failure {
+    const char* message = nullptr;
+    bool format = false;
+};
+
+// The failure lines without the last newline: the failure's, then the file
+// service's closing line when the close failed too; empty when neither happened.
+std::string FailureLines(const char* name, Failure failure, const char* closing) {
+    std::string lines;
+    auto add = [&](bool format, const char* message) {
+        if (!lines.empty()) lines += '\n';
+        lines += format ? "TGA " : "";
+        lines += name;
+        lines += " : ";
+        lines += message;
+    };
+    if (failure.message) add(failure.format, failure.message);
+    if (closing) add(false, closing);
+    return lines;
+}
+
+// The header holds each side in 16 bits.
+bool FitsTheHeader(int width, int height) { return width <= kLargestSide && height <= kLargestSide; }
+
+}  // namespace
+
+// Where the reader takes its bytes from: a file open for reading, or a block
+// of memory. The first failure is kept; reads after it do nothing (and give
+// zeros), so the reader checks Failed() before it acts on what it read.
+class TGASource {
+public:
+    explicit TGASource(FileHandle* handle) : file(handle) {}
+    TGASource(const uint8_t* data, size_t size) : at(data), end(data + size) {}
+
+    uint8_t ReadU8() {
+        uint8_t value = 0;
+        if (Failed()) return value;
+        if (file) Keep({File.TryReadU8(file, value)});
+        else if (at != end) value = *at++;
+        else Keep({CFile::kReadFailure});
+        return value;
+    }
+
+    uint16_t ReadU16() {
+        uint8_t low = ReadU8();
+        uint8_t high = ReadU8();
+        return uint16_t(low | high << 8);
+    }
+
+    void Read(void* buffer, size_t size) {
+        if (Failed() || size == 0) return;
+        if (file) {
+            Keep({File.TryRead(file, buffer, int(size))});
+        } else if (size_t(end - at) >= size) {
+            std::memcpy(buffer, at, size);
+            at += size;
+        } else {
+            at = end;
+            Keep({CFile::kReadFailure});
+        }
+    }
+
+    // Moves count bytes on. Past the end of the input is no failure: the next read fails.
+    void Skip(long count) {
+        if (Failed()) return;
+        if (file) Keep({File.TrySeek(file, count, SEEK_CUR)});
+        else at += std::min(size_t(count), size_t(end - at));
+    }
+
+    // Whether at least bytes are known to be left, in memory or in a regular file.
+    bool Holds(uint64_t bytes) const {
+        uint64_t left = 0;
+        return Left(left) && left >= bytes;
+    }
+
+    // Whether fewer than bytes are known to be left, in memory or in a regular file.
+    bool Lacks(uint64_t bytes) const {
+        uint64_t left = 0;
+        return Left(left) && left < bytes;
+    }
+
+    // Keeps the failure of a read past the end, unless another came first.
+    void EndsTooSoon() { Keep({CFile::kReadFailure}); }
+
+    // Keeps a failure of the format, unless another came first.
+    void Refuse(const char* message) { Keep({message, true}); }
+    bool Failed() const { return failure.message != nullptr; }
+
+    Failure failure;
+
+private:
+    // The bytes left after the current position, when the source can tell.
+    // A file is asked through the file system only, so a stream that cannot
+    // answer (a pipe) does not tell, without a failure.
+    bool Left(uint64_t& left) const {
+        if (!file) {
+            left = uint64_t(end - at);
+            return true;
+        }
+        struct stat status;
+        if (fstat(fileno(file->stream), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+        long position = std::ftell(file->stream);
+        if (position < 0 || status.st_size < position) return false;
+        left = uint64_t(status.st_size - position);
+        return true;
+    }
+
+    void Keep(Failure happened) {
+        if (!Failed()) failure = happened;
+    }
+
+    FileHandle* const file = nullptr;
+    const uint8_t* at = nullptr;
+    const uint8_t* const end = nullptr;
+};
+
+// Where the writer puts its bytes: a file open for writing, or a block of
+// memory that grows as they come. The first failure is kept; writes after it
+// do nothing.
+class TGASink {
+public:
+    explicit TGASink(FileHandle* handle) : file(handle) {}
+    explicit TGASink(std::vector<uint8_t>& bytes) : block(&bytes) {}
+
+    void WriteU8(uint8_t value) {
+        if (failure) return;
+        if (file) failure = File.TryWriteU8(file, value);
+        else Append(&value, 1);
+    }
+
+    void WriteU16(uint16_t value) { Write(&value, sizeof value); }
+
+    void Write(const void* data, size_t size) {
+        if (failure) return;
+        if (file) failure = File.TryWrite(file, data, int(size));
+        else Append(data, size);
+    }
+
+    // The file service's message, or null.
+    const char* failure = nullptr;
+
+private:
+    // A block that cannot grow fails as a file that takes no more bytes.
+    void Append(const void* data, size_t size) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        try {
+            block->insert(block->end(), bytes, bytes + size);
+        } catch (const std::bad_alloc&) {
+            failure = CFile::kWriteFailure;
+        }
+    }
+
+    FileHandle* const file = nullptr;
+    std::vector<uint8_t>* const block = nullptr;
+};
+
+namespace {
 
 // --- Pixel decoders: the stored bytes of one pixel to its colour. ---
 
@@ -105,7 +267,8 @@ struct GreyPixel {
     }
 };
 
-// A value outside the colour map names no entry and is opaque black.
+// A value outside the colour map, or any value when no map is held, names no
+// entry and is opaque black.
 template <int N>
 struct MappedPixel {
     static constexpr int kBytes = N;
@@ -122,7 +285,7 @@ template <int N, typename Use>
 void WithKindDecoder(int kind, const TGAHeader& header, const CColor* colorMap, Use use) {
     switch (kind) {
     case colorMapped:
-        use(MappedPixel<N>{colorMap, header.colorMapFirstIndex, header.colorMapLength});
+        use(MappedPixel<N>{colorMap, header.colorMapFirstIndex, colorMap ? header.colorMapLength : 0u});
         break;
     case greyscale:
         use(GreyPixel<N>{});
@@ -283,81 +446,64 @@ private:
     uint64_t capacity = 0;
 };
 
-// --- Readers of the pixel data. Each returns the line's message on failure, else null. ---
+// --- Readers of the pixel data. Each keeps its failure in the source. ---
 
 // The one walker over run-length packets: reads the packets of a stream of
 // count N-byte pixels and hands each to sink, sink.Run(value, pixels) for a
 // run packet, sink.Raw(stored, pixels) for a raw one. A packet that would
 // run past the last pixel is a wrong format, found before its bytes are read.
 template <int N, typename Sink>
-const char* WalkPackets(FileHandle* handle, uint64_t count, Sink&& sink) {
+void WalkPackets(TGASource& in, uint64_t count, Sink&& sink) {
     uint8_t packet[kLargestPacket * N + kSpareByte] = {};
     for (uint64_t placed = 0; placed < count;) {
-        uint8_t head = File.ReadU8(handle);
+        uint8_t head = in.ReadU8();
         int pixels = (head & 0x7F) + 1;
-        if (placed + uint64_t(pixels) > count) return kWrongFormat;
-        bool stored = false;
-        if (head & kRunBit) {
-            File.Read(handle, packet, N);
-            stored = sink.Run(packet, pixels);
-        } else {
-            File.Read(handle, packet, pixels * N);
-            stored = sink.Raw(packet, pixels);
-        }
-        if (!stored) return kTooLarge;
+        if (placed + uint64_t(pixels) > count) return in.Refuse(kWrongFormat);
+        bool run = (head & kRunBit) != 0;
+        in.Read(packet, size_t(run ? 1 : pixels) * N);
+        if (in.Failed()) return;
+        if (!(run ? sink.Run(packet, pixels) : sink.Raw(packet, pixels))) return in.Refuse(kTooLarge);
         placed += uint64_t(pixels);
     }
-    return nullptr;
 }
 
 // Uncompressed pixel data is read and decoded in stretches of whole rows of
 // about this many bytes, through one buffer that stays in the cache.
 const size_t kUncompressedStretch = 256 * 1024;
 
-// Reads count uncompressed pixels, which the file is known to hold, and
-// places them.
+// Reads count uncompressed pixels, which the source is known to hold, and
+// places them. The buffer is no larger than the data.
 template <typename Decode>
-const char* ReadRows(FileHandle* handle, const TGAHeader& header, uint64_t count, Placement& placement, Decode decode) {
-    if (count == 0) return nullptr;  // rows of no pixels, or none
+void ReadRows(TGASource& in, const TGAHeader& header, uint64_t count, Placement& placement, Decode decode) {
+    if (count == 0) return;  // rows of no pixels, or none
     const size_t rowBytes = size_t(header.width) * Decode::kBytes;
-    const size_t rowsPerStretch = std::max<size_t>(1, kUncompressedStretch / rowBytes);
+    const size_t rowsPerStretch = std::min<size_t>(header.height, std::max<size_t>(1, kUncompressedStretch / rowBytes));
     const size_t capacity = rowsPerStretch * rowBytes;
     uint8_t* buffer = static_cast<uint8_t*>(std::calloc(capacity + kSpareByte, 1));
-    if (!buffer) return kTooLarge;
+    if (!buffer) return in.Refuse(kTooLarge);
     for (uint64_t left = count; left > 0;) {
         size_t pixels = size_t(std::min<uint64_t>(left, capacity / Decode::kBytes));
-        File.Read(handle, buffer, int(pixels * Decode::kBytes));  // at most a stretch or a row
+        in.Read(buffer, pixels * Decode::kBytes);  // at most a stretch or a row
+        if (in.Failed()) break;
         placement.Put(buffer, pixels, decode);
         left -= pixels;
     }
     std::free(buffer);
-    return nullptr;
 }
 
 // Reads count uncompressed pixels of N bytes into the block in steps that
 // double with it, so the block is no more than twice what has arrived.
 template <int N>
-const char* ReadStored(FileHandle* handle, uint64_t count, StoredBlock<N>& block) {
+void ReadStored(TGASource& in, uint64_t count, StoredBlock<N>& block) {
     const uint64_t total = count * N;
-    const uint64_t largestStep = uint64_t(1) << 30;  // a read takes an int
-    for (uint64_t read = 0; read < total;) {
+    const uint64_t largestStep = uint64_t(1) << 30;  // a file read takes an int
+    for (uint64_t read = 0; read < total && !in.Failed();) {
         uint64_t step = std::min({total - read, std::max<uint64_t>(read, 64 * 1024), largestStep});
         uint8_t* out = block.Extend(step);
-        if (!out) return kTooLarge;
-        File.Read(handle, out, int(step));
+        if (!out) return in.Refuse(kTooLarge);
+        in.Read(out, size_t(step));
         read += step;
     }
-    return nullptr;
-}
-
-// Whether the stream is a regular file with at least bytes left after the
-// current position. Asks the file system only, so a stream that cannot
-// answer (a pipe) is answered no, without a failure.
-bool FileHolds(FileHandle* handle, uint64_t bytes) {
-    struct stat status;
-    if (fstat(fileno(handle->stream), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    long position = std::ftell(handle->stream);
-    return position >= 0 && status.st_size >= position && uint64_t(status.st_size - position) >= bytes;
 }
 
 // The fewest bytes a run-length stream of count pixels of n bytes can take:
@@ -373,106 +519,145 @@ bool IsEntrySize(int bits) { return bits == 15 || bits == 16 || bits == 24 || bi
 }  // namespace
 
 CColor* CTGA::Load(const char* path, int& width, int& height) {
-    FileHandle* handle = File.Open(path, "rb");
-    TGAHeader header;
-    ReadHeader(handle, header);
-    if (header.idLength != 0) File.Seek(handle, header.idLength, SEEK_CUR);
-    CColor* colorMap = ReadColorMap(handle, header);
-    CColor* pixels = ReadPixels(handle, header, colorMap);
-    width = header.width;
-    height = header.height;
-    delete[] colorMap;
-    File.Close(handle);
-    return pixels;
+    TGARead image = Read(path);
+    if (!image) Exit(image.error);
+    width = image.width;
+    height = image.height;
+    return image.pixels.release();
 }
 
-void CTGA::ReadHeader(FileHandle* handle, TGAHeader& header) {
-    header.idLength = File.ReadU8(handle);
-    header.colorMapType = File.ReadU8(handle);
-    if (header.colorMapType > 1) Fail(kWrongFormat, handle);
-    header.imageType = File.ReadU8(handle);
-    if (KindOf(header) < colorMapped || KindOf(header) > greyscale) Fail(kWrongFormat, handle);
-    header.colorMapFirstIndex = File.ReadU16(handle);
-    header.colorMapLength = File.ReadU16(handle);
-    header.colorMapEntrySize = File.ReadU8(handle);
+TGARead CTGA::Read(const char* path) {
+    TGARead image;
+    FileHandle* handle = nullptr;
+    if (const char* failure = File.TryOpen(path, "rb", handle)) {
+        image.error = FailureLines(path, {failure}, nullptr);
+        return image;
+    }
+    TGASource in(handle);
+    ReadImage(in, image);
+    std::string lines = FailureLines(path, in.failure, File.TryClose(handle));
+    if (!lines.empty()) image = TGARead{nullptr, 0, 0, std::move(lines)};
+    return image;
+}
+
+TGARead CTGA::ReadMemory(const void* data, size_t size, const char* name) {
+    TGARead image;
+    TGASource in(static_cast<const uint8_t*>(data), size);
+    ReadImage(in, image);
+    image.error = FailureLines(name, in.failure, nullptr);
+    return image;
+}
+
+// The image is filled in only when every step succeeded.
+void CTGA::ReadImage(TGASource& in, TGARead& image) {
+    TGAHeader header;
+    ReadHeader(in, header);
+    if (in.Failed()) return;
+    if (header.idLength != 0) in.Skip(header.idLength);
+    std::unique_ptr<CColor[]> colorMap = ReadColorMap(in, header);
+    if (in.Failed()) return;
+    std::unique_ptr<CColor[]> pixels = ReadPixels(in, header, colorMap.get());
+    if (in.Failed()) return;
+    image.pixels = std::move(pixels);
+    image.width = header.width;
+    image.height = header.height;
+}
+
+// A read that fails gives zeros, which break no rule before the read
+// failure that came first.
+void CTGA::ReadHeader(TGASource& in, TGAHeader& header) {
+    header.idLength = in.ReadU8();
+    header.colorMapType = in.ReadU8();
+    if (header.colorMapType > 1) return in.Refuse(kWrongFormat);
+    header.imageType = in.ReadU8();
+    if (KindOf(header) < colorMapped || KindOf(header) > greyscale) return in.Refuse(kWrongFormat);
+    header.colorMapFirstIndex = in.ReadU16();
+    header.colorMapLength = in.ReadU16();
+    header.colorMapEntrySize = in.ReadU8();
     if (header.colorMapType == 1 && header.colorMapLength != 0 && !IsEntrySize(header.colorMapEntrySize))
-        Fail(kWrongFormat, handle);
-    header.xOrigin = File.ReadU16(handle);
-    header.yOrigin = File.ReadU16(handle);
-    header.width = File.ReadU16(handle);
-    header.height = File.ReadU16(handle);
-    header.pixelDepth = File.ReadU8(handle);
-    if (!IsDepth(header.pixelDepth)) Fail(kWrongFormat, handle);
-    uint8_t descriptor = File.ReadU8(handle);
+        return in.Refuse(kWrongFormat);
+    header.xOrigin = in.ReadU16();
+    header.yOrigin = in.ReadU16();
+    header.width = in.ReadU16();
+    header.height = in.ReadU16();
+    header.pixelDepth = in.ReadU8();
+    if (!IsDepth(header.pixelDepth)) return in.Refuse(kWrongFormat);
+    uint8_t descriptor = in.ReadU8();
     // Descriptor bits 6 and 7 (interleaving) must be clear.
-    if (descriptor & 0xC0) Fail(kWrongFormat, handle);
+    if (descriptor & 0xC0) return in.Refuse(kWrongFormat);
     // Descriptor bits 0 to 3: alpha bits per pixel.
     header.alphaBits = descriptor & 0x0F;
-    if (header.alphaBits != 0 && header.alphaBits != 1 && header.alphaBits != 8) Fail(kWrongFormat, handle);
+    if (header.alphaBits != 0 && header.alphaBits != 1 && header.alphaBits != 8) return in.Refuse(kWrongFormat);
     // Descriptor bit 4 set: each row is stored right to left.
     header.rightToLeft = (descriptor & 0x10) ? 1 : 0;
     // Descriptor bit 5 set: the top row is stored first.
     header.bottomToTop = (descriptor & 0x20) ? 0 : 1;
-    if (KindOf(header) == colorMapped && header.colorMapLength == 0) Fail(kWrongFormat, handle);
+    if (KindOf(header) == colorMapped && header.colorMapLength == 0) return in.Refuse(kWrongFormat);
 }
 
-// Entries of a size the reader does not decode read nothing and stay opaque
-// black; the others are read a byte at a time and decoded as true colour.
-CColor* CTGA::ReadColorMap(FileHandle* handle, const TGAHeader& header) {
+// Entries of a size the reader does not decode are not read and no map is
+// held: every value then names no entry and is opaque black. The others are
+// read a byte at a time and decoded as true colour.
+std::unique_ptr<CColor[]> CTGA::ReadColorMap(TGASource& in, const TGAHeader& header) {
     if (KindOf(header) != colorMapped) {
-        File.Seek(handle, long(header.colorMapLength) * BytesFor(header.colorMapEntrySize), SEEK_CUR);
+        in.Skip(long(header.colorMapLength) * BytesFor(header.colorMapEntrySize));
         return nullptr;
     }
-    CColor* colorMap = NewColors(handle, header.colorMapLength);
-    std::fill_n(colorMap, header.colorMapLength, CColor());
-    if (!IsEntrySize(header.colorMapEntrySize)) return colorMap;
+    if (!IsEntrySize(header.colorMapEntrySize)) return nullptr;
+    // The map is allocated once the source is known to hold its entries, or may (a stream).
+    if (in.Lacks(uint64_t(header.colorMapLength) * uint64_t(BytesFor(header.colorMapEntrySize)))) {
+        in.EndsTooSoon();
+        return nullptr;
+    }
+    std::unique_ptr<CColor[]> colorMap = NewColors(in, header.colorMapLength);
+    if (!colorMap) return nullptr;
     WithDecoder(trueColor, header.colorMapEntrySize, header, nullptr, [&](auto decode) {
         uint8_t entry[sizeof(CColor) + kSpareByte] = {};
-        for (int k = 0; k < header.colorMapLength; ++k) {
-            File.Read(handle, entry, decltype(decode)::kBytes);
+        for (size_t k = 0; k < header.colorMapLength && !in.Failed(); ++k) {
+            in.Read(entry, decltype(decode)::kBytes);
             colorMap[k] = decode(entry);
         }
     });
     return colorMap;
 }
 
-CColor* CTGA::ReadPixels(FileHandle* handle, const TGAHeader& header, const CColor* colorMap) {
+std::unique_ptr<CColor[]> CTGA::ReadPixels(TGASource& in, const TGAHeader& header, const CColor* colorMap) {
     const uint64_t count = uint64_t(header.width) * header.height;
     const bool rle = (header.imageType & kRleBit) != 0;
-    CColor* pixels = nullptr;
-    const char* failure = nullptr;
+    std::unique_ptr<CColor[]> pixels;
     WithDecoder(KindOf(header), header.pixelDepth, header, colorMap, [&](auto decode) {
         constexpr int n = decltype(decode)::kBytes;
-        if (FileHolds(handle, rle ? LeastRunLengthBytes(count, n) : count * n)) {
-            pixels = NewColors(handle, count);
-            Placement placement(pixels, header);
-            failure = rle ? WalkPackets<n>(handle, count, PixelSink<decltype(decode)>{placement, decode})
-                          : ReadRows(handle, header, count, placement, decode);
+        if (in.Holds(rle ? LeastRunLengthBytes(count, n) : count * n)) {
+            pixels = NewColors(in, count);
+            if (!pixels) return;
+            Placement placement(pixels.get(), header);
+            if (rle) WalkPackets<n>(in, count, PixelSink<decltype(decode)>{placement, decode});
+            else ReadRows(in, header, count, placement, decode);
             return;
         }
         StoredBlock<n> block(count * n);
-        failure = rle ? WalkPackets<n>(handle, count, block) : ReadStored(handle, count, block);
-        if (failure) return;
-        pixels = NewColors(handle, count);
-        Placement placement(pixels, header);
+        if (rle) WalkPackets<n>(in, count, block);
+        else ReadStored(in, count, block);
+        if (in.Failed()) return;
+        pixels = NewColors(in, count);
+        if (!pixels) return;
+        Placement placement(pixels.get(), header);
         placement.Put(block.Bytes(), count, decode);
     });
-    if (failure) Fail(failure, handle);
     return pixels;
 }
 
 // Raw storage: every element is written once by the reader, so the array is
 // not filled with opaque black first. A CColor needs no destruction, so the
-// caller's delete[] releases it as it would an array made by new[].
-CColor* CTGA::NewColors(FileHandle* handle, uint64_t count) {
+// delete[] of its owner releases it as it would an array made by new[].
+std::unique_ptr<CColor[]> CTGA::NewColors(TGASource& in, uint64_t count) {
     void* storage = ::operator new[](count * sizeof(CColor), std::nothrow);
-    if (!storage) Fail(kTooLarge, handle);
-    return static_cast<CColor*>(storage);
+    if (!storage) in.Refuse(kTooLarge);
+    return std::unique_ptr<CColor[]>(static_cast<CColor*>(storage));
 }
 
-void CTGA::Fail(const char* message, FileHandle* handle) {
-    std::printf(kFailLine, handle->path, message);
-    File.Close(handle);
+void CTGA::Exit(const std::string& lines) {
+    std::printf("%s\n", lines.c_str());
     std::exit(1);
 }
 
@@ -482,87 +667,117 @@ void CTGA::Reject(const char* message, const char* path) {
 }
 
 void CTGA::Save(const char* path, int width, int height, const CColor* pixels, bool rle) {
-    if (width > kLargestSide || height > kLargestSide) Reject(kTooLarge, path);
-    FileHandle* handle = File.Open(path, "wb");
-    WriteHeader(handle, width, height, rle);
-    WriteRows(handle, width, height, pixels, rle);
-    File.Close(handle);
+    TGAWrite written = Write(path, width, height, pixels, rle);
+    if (!written) Exit(written.error);
 }
 
-void CTGA::WriteHeader(FileHandle* handle, int width, int height, bool rle) {
-    File.WriteU8(handle, 0);             // no image ID
-    File.WriteU8(handle, 0);             // no colour map
-    File.WriteU8(handle, rle ? 10 : 2);  // true colour, run-length encoded or not
-    File.WriteU16(handle, 0);            // colour map: first index,
-    File.WriteU16(handle, 0);            // length
-    File.WriteU8(handle, 0);             // and entry size
-    File.WriteU16(handle, 0);            // x origin
-    File.WriteU16(handle, 0);            // y origin
-    File.WriteU16(handle, uint16_t(width));
-    File.WriteU16(handle, uint16_t(height));
-    File.WriteU8(handle, 32);  // bits per pixel
-    File.WriteU8(handle, 8);   // 8 alpha bits, bottom row first, left to right
+// Sides too large for the header are refused before the file is touched.
+TGAWrite CTGA::Write(const char* path, int width, int height, const CColor* pixels, bool rle) {
+    TGAWrite written;
+    FileHandle* handle = nullptr;
+    if (!FitsTheHeader(width, height)) {
+        written.error = FailureLines(path, {kTooLarge, true}, nullptr);
+    } else if (const char* failure = File.TryOpen(path, "wb", handle)) {
+        written.error = FailureLines(path, {failure}, nullptr);
+    } else {
+        TGASink out(handle);
+        WriteImage(out, width, height, pixels, rle);
+        written.error = FailureLines(path, {out.failure}, File.TryClose(handle));
+    }
+    return written;
+}
+
+TGAWrite CTGA::WriteMemory(const char* name, int width, int height, const CColor* pixels, bool rle) {
+    TGAWrite written;
+    if (!FitsTheHeader(width, height)) {
+        written.error = FailureLines(name, {kTooLarge, true}, nullptr);
+        return written;
+    }
+    TGASink out(written.bytes);
+    WriteImage(out, width, height, pixels, rle);
+    if (out.failure) written = TGAWrite{{}, FailureLines(name, {out.failure}, nullptr)};
+    return written;
+}
+
+void CTGA::WriteImage(TGASink& out, int width, int height, const CColor* pixels, bool rle) {
+    WriteHeader(out, width, height, rle);
+    WriteRows(out, width, height, pixels, rle);
+}
+
+void CTGA::WriteHeader(TGASink& out, int width, int height, bool rle) {
+    out.WriteU8(0);             // no image ID
+    out.WriteU8(0);             // no colour map
+    out.WriteU8(rle ? 10 : 2);  // true colour, run-length encoded or not
+    out.WriteU16(0);            // colour map: first index,
+    out.WriteU16(0);            // length
+    out.WriteU8(0);             // and entry size
+    out.WriteU16(0);            // x origin
+    out.WriteU16(0);            // y origin
+    out.WriteU16(uint16_t(width));
+    out.WriteU16(uint16_t(height));
+    out.WriteU8(32);  // bits per pixel
+    out.WriteU8(8);   // 8 alpha bits, bottom row first, left to right
 }
 
 // A CColor's bytes are blue, green, red, alpha, the order in which the file
 // stores a pixel, so a stretch of pixels goes to the stream as one block.
-void CTGA::WriteRows(FileHandle* handle, int width, int height, const CColor* pixels, bool rle) {
+void CTGA::WriteRows(TGASink& out, int width, int height, const CColor* pixels, bool rle) {
     if (width <= 0) return;  // rows of no pixels write nothing
-    for (int y = height - 1; y >= 0; --y) {
+    for (int y = height - 1; y >= 0 && !out.failure; --y) {
         const CColor* row = pixels + size_t(y) * size_t(width);
         if (rle) {
-            WriteRowRLE(handle, row, width);
+            WriteRowRLE(out, row, width);
             continue;
         }
-        File.Write(handle, row, width * int(sizeof(CColor)));
+        out.Write(row, size_t(width) * sizeof(CColor));
     }
 }
 
 // Three or more equal pixels become run packets of at most 128; everything
 // else goes into raw packets of at most 128. Pixel i = width stands for the
 // end of the row.
-void CTGA::WriteRowRLE(FileHandle* handle, const CColor* row, int width) {
+void CTGA::WriteRowRLE(TGASink& out, const CColor* row, int width) {
     int start = 0;     // first pixel not yet written
     int runStart = 0;  // first pixel of the current stretch of equal pixels
     bool inRun = false;
     for (int i = 1; i <= width; ++i) {
         if (inRun) {
             if (i < width && row[i] == row[runStart] && i - runStart < kLargestPacket) continue;
-            WriteRunPacket(handle, row[runStart], i - runStart);
+            WriteRunPacket(out, row[runStart], i - runStart);
             start = runStart = i;
             inRun = false;
             continue;
         }
         if (i == width || row[i] != row[runStart]) runStart = i;
         if (i - runStart == 2 || i == width) {
-            WriteRawPackets(handle, row + start, runStart - start);
+            WriteRawPackets(out, row + start, runStart - start);
             start = runStart;
             inRun = true;  // at the end of the row the loop stops here
         } else if (runStart - start >= kLargestPacket) {
-            WriteRawPackets(handle, row + start, kLargestPacket);
+            WriteRawPackets(out, row + start, kLargestPacket);
             start += kLargestPacket;
         }
     }
 }
 
-void CTGA::WriteRawPackets(FileHandle* handle, const CColor* first, int count) {
+void CTGA::WriteRawPackets(TGASink& out, const CColor* first, int count) {
     while (count > 0) {
         int packet = std::min(count, kLargestPacket);
-        File.WriteU8(handle, uint8_t(packet - 1));
-        File.Write(handle, first, packet * int(sizeof(CColor)));
+        out.WriteU8(uint8_t(packet - 1));
+        out.Write(first, size_t(packet) * sizeof(CColor));
         first += packet;
         count -= packet;
     }
 }
 
-void CTGA::WriteRunPacket(FileHandle* handle, CColor color, int count) {
-    File.WriteU8(handle, uint8_t(kRunBit | (count - 1)));
-    WritePixel(handle, color);
+void CTGA::WriteRunPacket(TGASink& out, CColor color, int count) {
+    out.WriteU8(uint8_t(kRunBit | (count - 1)));
+    WritePixel(out, color);
 }
 
-void CTGA::WritePixel(FileHandle* handle, CColor color) {
-    File.WriteU8(handle, color.b);
-    File.WriteU8(handle, color.g);
-    File.WriteU8(handle, color.r);
-    File.WriteU8(handle, color.a);
+void CTGA::WritePixel(TGASink& out, CColor color) {
+    out.WriteU8(color.b);
+    out.WriteU8(color.g);
+    out.WriteU8(color.r);
+    out.WriteU8(color.a);
 }

@@ -1,15 +1,12 @@
-// libFuzzer target for CTGA::Load. Each input is written to a file of this
-// process's own and loaded from there, as the program loads its texture.
+// libFuzzer target for the TGA reader: each input is read from memory by
+// CTGA::ReadMemory. A refused input is a normal outcome, reported as a value.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/GuardedLoad.h"
+#include "files/CTGA.h"
 
 namespace {
-
-// Where the current input lies while it is loaded.
-std::string inputPath;
 
 // Reads every pixel, so a pixel array smaller than width x height shows.
 void TouchPixels(const CColor* pixels, int width, int height) {
@@ -19,18 +16,9 @@ void TouchPixels(const CColor* pixels, int width, int height) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    inputPath = PrepareFuzzing(".tga");
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    WriteInput(inputPath, data, size);
-    CColor* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    if (!GuardedLoad(inputPath, pixels, width, height)) return 0;
-    TouchPixels(pixels, width, height);
-    delete[] pixels;
+    TGARead image = TGA.ReadMemory(data, size, "input");
+    if (image) TouchPixels(image.pixels.get(), image.width, image.height);
+    else if (image.pixels || image.error.empty()) __builtin_trap();
     return 0;
 }

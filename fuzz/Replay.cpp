@@ -2,7 +2,9 @@
 // found in a directory named, with CTGA::Load in a child process of its own,
 // and checks how each child ended. A load either succeeds (status 0, nothing
 // printed) or refuses the file with one line and status 1; a signal, another
-// status or other output (standard error included) is a failure. With --load
+// status or other output (standard error included) is a failure, and so is
+// an outcome other than that of the file's bytes read from memory by
+// CTGA::ReadMemory under the file's name (the same line). With --load
 // every file must load. With --round-trip a file that loads is also saved
 // raw and run-length encoded and each copy must load back to the same
 // pixels. Prints one line per file; the status is 0 when every file passed.
@@ -85,14 +87,17 @@ bool IsOneLineAbout(const std::string& output, const std::string& file) {
 }
 
 // Empty when the outcome is acceptable, otherwise what is wrong with it.
-std::string Problem(const ChildOutcome& outcome, const std::string& file, bool mustLoad) {
+// expected is the failure line of the value form, empty when it read the file.
+std::string Problem(const ChildOutcome& outcome, const std::string& file, bool mustLoad, const std::string& expected) {
     if (outcome.waitStatus == -1) return "could not run the load";
     if (WIFSIGNALED(outcome.waitStatus))
         return std::string("killed by signal ") + strsignal(WTERMSIG(outcome.waitStatus));
     int status = WEXITSTATUS(outcome.waitStatus);
-    if (status == 0 && outcome.output.empty()) return "";
-    if (status == 1 && !mustLoad && IsOneLineAbout(outcome.output, file)) return "";
-    return "status " + std::to_string(status) + " with output \"" + outcome.output + "\"";
+    if (status == 0 && outcome.output.empty() && expected.empty()) return "";
+    if (status == 1 && !mustLoad && IsOneLineAbout(outcome.output, file) && outcome.output == expected + "\n")
+        return "";
+    return "status " + std::to_string(status) + " with output \"" + outcome.output + "\", from memory \"" + expected +
+           "\"";
 }
 
 // "loaded", or the line the load ended with.
@@ -121,7 +126,9 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (const std::string& file : files) {
         ChildOutcome outcome = Replay(file, roundTrip);
-        std::string problem = Problem(outcome, file, mustLoad);
+        kit::Bytes bytes = kit::ReadBytes(file);
+        std::string expected = TGA.ReadMemory(bytes.data(), bytes.size(), file.c_str()).error;
+        std::string problem = Problem(outcome, file, mustLoad, expected);
         if (!problem.empty()) ++failed;
         std::printf("%s %s: %s\n", problem.empty() ? "ok  " : "FAIL", file.c_str(),
                     problem.empty() ? Summary(outcome).c_str() : problem.c_str());

@@ -32,6 +32,12 @@ void RedirectTo(const std::string& path, int fd) {
 
 int openFilesAtStart = 0;
 
+// Runs inside exit(), before the standard streams are flushed, so the line
+// lands after whatever the failure printed.
+void ReportOpenFiles() { std::printf("files left open: %d\n", CountOpenFiles() - openFilesAtStart); }
+
+}  // namespace
+
 int CountOpenFiles() {
     DIR* dir = opendir("/proc/self/fd");
     if (!dir) return -1;
@@ -40,12 +46,6 @@ int CountOpenFiles() {
     closedir(dir);
     return count;
 }
-
-// Runs inside exit(), before the standard streams are flushed, so the line
-// lands after whatever the failure printed.
-void ReportOpenFiles() { std::printf("files left open: %d\n", CountOpenFiles() - openFilesAtStart); }
-
-}  // namespace
 
 std::string ReadToEnd(int fd) {
     std::string all;

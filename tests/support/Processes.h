@@ -97,6 +97,9 @@ bool ThreadSanitizerBuild();
 // Limits this process's address space to what it uses now plus extraBytes.
 void LimitAddressSpace(uint64_t extraBytes);
 
+// The number of descriptors this process has open.
+int CountOpenFiles();
+
 // For a child that is to end with a line: sends standard output to standard
 // error, where the caller reads it, and at exit adds the line
 // "files left open: N", N being the number of files opened since this call

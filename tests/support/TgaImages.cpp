@@ -1,6 +1,7 @@
 #include "tests/support/TgaImages.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace kit {
 
@@ -148,5 +149,7 @@ const std::vector<TgaKind>& EveryTgaKind() {
     };
     return kinds;
 }
+
+void PrintTo(const TgaKind& kind, std::ostream* os) { *os << kind.name; }
 
 }  // namespace kit

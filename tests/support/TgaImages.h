@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct TgaKind {
     uint8_t entrySize;
     uint8_t descriptor;
 };
+
+// Names a kind in GoogleTest's output.
+void PrintTo(const TgaKind& kind, std::ostream* os);
 
 // A TGA file and the pixels it must load as (row 0 at the top).
 struct TgaImage {
