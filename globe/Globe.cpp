@@ -261,12 +261,14 @@ static void PreferLargePages(void* block, size_t bytes) {
 }
 
 GlobeMap BuildGlobeMap(int N, int W) {
-    size_t side = (size_t)N;
-    size_t bytes = side * side * sizeof(GlobeMapEntry);
-    GlobeMap map = (GlobeMap)malloc(bytes);
+    uint64_t side = N > 0 ? (uint64_t)N : 0;
+    uint64_t bytes = side * side * sizeof(GlobeMapEntry);
+    // A table larger than the address space (where size_t has 32 bits) fails
+    // as an allocation does.
+    GlobeMap map = bytes < SIZE_MAX ? (GlobeMap)malloc((size_t)bytes) : nullptr;
     if (!map && bytes != 0) Fail("Error in ", "BuildGlobeMap", "Out of memory");
     if (N <= 0) return map;
-    PreferLargePages(map, bytes);
+    PreferLargePages(map, (size_t)bytes);
 
     // The builder's own tables fail as the map's storage does.
     try {
