@@ -1,7 +1,6 @@
 #include "globe/ExactMath.h"
 
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,10 +13,12 @@
 
 // Both functions first evaluate the result as a sum of two doubles, about
 // 100 bits, with a bound on its error; when the interval that the bound
-// leaves rounds to one double, that double is the answer. Otherwise (about
-// once in 2^30 arguments, and for cos of arguments beyond 2^20) the result
-// is computed again in 288-bit fixed point, far beyond the precision that
-// any double argument needs to decide its rounding.
+// leaves rounds to one double, that double is the answer. Otherwise (rare:
+// the bound is some 2^40 times finer than the rounding, and none of millions
+// of random arguments needed it; always for cos beyond 2^20, and for the
+// trivial arguments) the result is computed again in 288-bit fixed point,
+// far beyond the precision that any double argument needs to decide its
+// rounding.
 
 namespace {
 

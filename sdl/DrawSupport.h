@@ -22,8 +22,8 @@ public:
     explicit operator int64_t() const { return static_cast<int64_t>(low); }
 
     friend PortableInt128 operator+(PortableInt128 a, PortableInt128 b) {
-        uint64_t low = a.low + b.low;
-        return Words(a.high + b.high + (low < a.low ? 1 : 0), low);
+        uint64_t sumLow = a.low + b.low;
+        return Words(a.high + b.high + (sumLow < a.low ? 1 : 0), sumLow);
     }
     friend PortableInt128 operator-(PortableInt128 a) { return Words(~a.high + (a.low == 0 ? 1 : 0), ~a.low + 1); }
     friend PortableInt128 operator-(PortableInt128 a, PortableInt128 b) { return a + -b; }
@@ -33,8 +33,8 @@ public:
         uint64_t aLow = a.low & 0xFFFFFFFFu, aHigh = a.low >> 32, bLow = b.low & 0xFFFFFFFFu, bHigh = b.low >> 32;
         uint64_t lowLow = aLow * bLow, lowHigh = aLow * bHigh, highLow = aHigh * bLow;
         uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
-        uint64_t high = aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
-        return Words(high + a.high * b.low + a.low * b.high, (middle << 32) | (lowLow & 0xFFFFFFFFu));
+        uint64_t productHigh = aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
+        return Words(productHigh + a.high * b.low + a.low * b.high, (middle << 32) | (lowLow & 0xFFFFFFFFu));
     }
     friend PortableInt128 operator/(PortableInt128 a, PortableInt128 b) {
         PortableInt128 quotient, remainder;
