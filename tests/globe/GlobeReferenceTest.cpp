@@ -11,9 +11,7 @@ namespace {
 
 // Every entry of the built map against the same entry computed on its own,
 // with one asin per disc pixel.
-TEST(GlobeMapReference, EveryEntryEqualsTheEntryComputedOnItsOwn) {
-    for (auto [N, W] : BroadSidesAndWidths()) ASSERT_TRUE(HoldsEntries(BuiltMap(N, W), W, reference::Map(N, W)));
-}
+TEST(GlobeMapReference, EveryEntryEqualsTheEntryComputedOnItsOwn) { EXPECT_TRUE(BroadMapsHoldTheReferenceEntries()); }
 
 // Texels that differ from their neighbours in every component.
 std::vector<CColor> NoisyTexture(int W, int N) {

@@ -11,6 +11,7 @@
 
 #include "globe/Globe.h"
 #include "globe/GlobeCompose.h"
+#include "tests/support/GlobeReference.h"
 
 // A built map that frees itself.
 class BuiltMap {
@@ -67,6 +68,20 @@ inline testing::AssertionResult HoldsEntries(const BuiltMap& built, int W, const
                 return testing::AssertionFailure() << "N = " << N << ", W = " << W << ", pixel (" << i << ", " << j
                                                    << "): " << built.At(i, j) << " instead of " << expected;
         }
+    }
+    return testing::AssertionSuccess();
+}
+
+// Whether every built map of the broad set holds the per-pixel reference's
+// entries; the first entry that differs otherwise. The longitudes of a side
+// serve all its widths.
+inline testing::AssertionResult BroadMapsHoldTheReferenceEntries() {
+    std::vector<float> longitudes;
+    int side = -1;
+    for (auto [N, W] : BroadSidesAndWidths()) {
+        if (N != side) longitudes = reference::Longitudes(side = N);
+        testing::AssertionResult holds = HoldsEntries(BuiltMap(N, W), W, reference::Map(N, W, longitudes));
+        if (!holds) return holds;
     }
     return testing::AssertionSuccess();
 }
