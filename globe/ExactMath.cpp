@@ -11,12 +11,11 @@
 #error "asin and cos are computed with double arithmetic that rounds every operation to double (use SSE2 on i386)"
 #endif
 
-// Both functions first evaluate the result as a sum of two doubles, about
-// 100 bits, with a bound on its error; when the interval that the bound
+// Both functions first evaluate the result as a sum of two doubles, to
+// about 72 bits, with a bound on its error; when the interval that the bound
 // leaves rounds to one double, that double is the answer. Otherwise (rare:
-// the bound is some 2^40 times finer than the rounding, and none of millions
-// of random arguments needed it; always for cos beyond 2^20, and for the
-// trivial arguments) the result is computed again in 288-bit fixed point,
+// the bound is some 2^15 times finer than the rounding; always for cos
+// beyond 2^20, and for the trivial arguments) the result is computed again in 288-bit fixed point,
 // far beyond the precision that any double argument needs to decide its
 // rounding.
 
@@ -286,8 +285,8 @@ Pair Product(Pair a, Pair b) {
 
 Pair Negated(Pair a) { return Pair{-a.hi, -a.lo}; }
 
-// 1/k! for k = 0 ... 30, each as a pair.
-const Pair kInverseFactorial[31] = {
+// 1/k! for k = 0 ... 25, each as a pair.
+const Pair kInverseFactorial[26] = {
     {0x1.0000000000000p+0, 0.0},
     {0x1.0000000000000p+0, 0.0},
     {0x1.0000000000000p-1, 0.0},
@@ -314,16 +313,11 @@ const Pair kInverseFactorial[31] = {
     {0x1.761b41316381ap-75, -0x1.3423c7d91404fp-130},
     {0x1.f2cf01972f578p-80, -0x1.9ada5fcc1ab14p-135},
     {0x1.3f3ccdd165fa9p-84, -0x1.58ddadf344487p-139},
-    {0x1.88e85fc6a4e5ap-89, -0x1.71c37ebd16540p-143},
-    {0x1.d1ab1c2dccea3p-94, 0x1.054d0c78aea14p-149},
-    {0x1.0a18a2635085dp-98, 0x1.b9e2e28e1aa54p-153},
-    {0x1.259f98b4358adp-103, 0x1.eaf8c39dd9bc5p-157},
-    {0x1.3932c5047d60ep-108, 0x1.832b7b530a627p-162},
 };
 
-// cos r, or sin r, for |r| <= 0.8 by their series, within 2^-100 relative:
-// the terms of 1/16! and beyond (below 2^-49 of the first) are summed in
-// doubles.
+// cos r, or sin r, for |r| <= 0.8 by their series, within 2^-72 relative:
+// the terms from 1/10! on (below 2^-25 of the first) are summed in doubles,
+// the others in pairs.
 Pair SineSeries(Pair r, bool cosine) {
     Pair square = Product(r, r);
     int offset = cosine ? 0 : 1;  // the term of r^(2n) divides by (2n + offset)!
@@ -331,11 +325,11 @@ Pair SineSeries(Pair r, bool cosine) {
         Pair c = kInverseFactorial[2 * n + offset];
         return n % 2 ? Negated(c) : c;
     };
-    const int last = cosine ? 15 : 14;
-    double tail = coefficient(last).hi;
-    for (int n = last - 1; n >= 8; n--) tail = tail * square.hi + coefficient(n).hi;
+    const int lastTerm = 12, lastPairTerm = 4;
+    double tail = coefficient(lastTerm).hi;
+    for (int n = lastTerm - 1; n > lastPairTerm; n--) tail = tail * square.hi + coefficient(n).hi;
     Pair sum{tail, 0};
-    for (int n = 7; n >= 0; n--) sum = Sum(Product(sum, square), coefficient(n));
+    for (int n = lastPairTerm; n >= 0; n--) sum = Sum(Product(sum, square), coefficient(n));
     return cosine ? sum : Product(sum, r);
 }
 
@@ -372,9 +366,9 @@ double FastCos(double a) {
     bool minus = quadrant == 1 || quadrant == 2;
     if (!cosine && negative) minus = !minus;
     Pair value = SineSeries(r, cosine);
-    // The series errs by 2^-100 of the value; r by 2^-104 of itself plus
+    // The series errs by 2^-72 of the value; r by 2^-104 of itself plus
     // 2^-135, which the result takes on at most once.
-    double error = std::fabs(value.hi) * 0x1p-96 + r.hi * 0x1p-100 + 0x1p-128;
+    double error = std::fabs(value.hi) * 0x1p-68 + r.hi * 0x1p-100 + 0x1p-128;
     double rounded = RoundedWithin(value, error);
     return minus ? -rounded : rounded;
 }
@@ -394,7 +388,7 @@ bool ArcsineNear(Pair s, Pair& y, double& error) {
     if (!(std::fabs(d) <= 0x1p-40 * y0)) return false;
     double tangent = sine.hi / cosine;
     y = QuickTwoSum(y0, d + d * d * tangent * 0.5);
-    error = std::fabs(y0) * 0x1p-97 + std::fabs(d) * 0x1p-48 + 2 * std::fabs(d) * d * d;
+    error = std::fabs(y0) * 0x1p-68 + std::fabs(d) * 0x1p-48 + 2 * std::fabs(d) * d * d;
     return true;
 }
 
