@@ -1,14 +1,13 @@
 #include "files/CTGA.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include <sys/stat.h>
-
-static_assert(sizeof(size_t) >= sizeof(uint64_t), "image sizes are computed in 64 bits and allocated as they are");
 
 CTGA TGA;
 
@@ -413,6 +412,7 @@ public:
     uint8_t* Extend(uint64_t length) {
         if (size + length > capacity) {
             uint64_t grown = std::min(total, std::max({capacity * 2, kFirstBlock, size + length}));
+            if (grown >= SIZE_MAX) return nullptr;  // more than a 32-bit address space holds
             uint8_t* moved = static_cast<uint8_t*>(std::realloc(bytes, grown + kSpareByte));
             if (!moved) return nullptr;
             std::memset(moved + grown, 0, kSpareByte);
@@ -651,7 +651,11 @@ std::unique_ptr<CColor[]> CTGA::ReadPixels(TGASource& in, const TGAHeader& heade
 // not filled with opaque black first. A CColor needs no destruction, so the
 // delete[] of its owner releases it as it would an array made by new[].
 std::unique_ptr<CColor[]> CTGA::NewColors(TGASource& in, uint64_t count) {
-    void* storage = ::operator new[](count * sizeof(CColor), std::nothrow);
+    if (count > SIZE_MAX / sizeof(CColor)) {  // where size_t has 32 bits
+        in.Refuse(kTooLarge);
+        return nullptr;
+    }
+    void* storage = ::operator new[](size_t(count * sizeof(CColor)), std::nothrow);
     if (!storage) in.Refuse(kTooLarge);
     return std::unique_ptr<CColor[]>(static_cast<CColor*>(storage));
 }

@@ -183,7 +183,10 @@ private:
 class TgaReadFailure : public ::testing::TestWithParam<std::tuple<ReadFailure, Form>> {};
 
 TEST_P(TgaReadFailure, GivesItsLine) {
-    const auto& [c, form] = GetParam();
+    // Named, not bound: lambdas below capture them (clang 14 cannot capture a
+    // structured binding).
+    const auto& c = std::get<0>(GetParam());
+    const Form form = std::get<1>(GetParam());
     if (c.room != 0 && SanitizerBuild()) GTEST_SKIP() << "an address-space limit starves the sanitizer's runtime";
     ReadInput input(c);
     const std::string path = input.Path();
@@ -266,7 +269,10 @@ std::vector<CColor> Distinct(size_t count) {
 class TgaWriteFailure : public ::testing::TestWithParam<std::tuple<WriteFailure, Form>> {};
 
 TEST_P(TgaWriteFailure, GivesItsLine) {
-    const auto& [c, form] = GetParam();
+    // Named, not bound: lambdas below capture them (clang 14 cannot capture a
+    // structured binding).
+    const auto& c = std::get<0>(GetParam());
+    const Form form = std::get<1>(GetParam());
     if (c.room != 0 && SanitizerBuild()) GTEST_SKIP() << "an address-space limit starves the sanitizer's runtime";
     TempFile file("written.tga");
     std::string path = file.Path();

@@ -4,37 +4,63 @@
 #include <cstddef>
 #include <vector>
 
+#include "globe/ExactMath.h"
+#include "globe/Extended.h"
 #include "globe/Globe.h"
 
 // The map and the frame computed the straightforward way, pixel by pixel, one
 // asin per disc pixel and a division in extended precision per darkened
 // component, each value rounded exactly where the algorithm rounds it. The
 // optimised code must agree with it bit for bit. Compile with
-// -ffp-contract=off, as the globe itself is.
+// -ffp-contract=off, as the globe itself is. Its extended steps use the x87
+// unit wherever there is one, even where the globe is built on the integer
+// form, so that the two are compared there.
 namespace reference {
+
+#if EARTH_X87_LONG_DOUBLE
+typedef long double Wide;
+#else
+typedef SoftExtended Wide;
+#endif
 
 const double kHalfPi = 1.5707963267948966;
 const double kPi = 3.141592653589793;
 
-inline GlobeMapEntry MapPixel(int N, int W, int i, int j) {
+// The longitude of pixel (i, j) of a map of side N, or -1 outside the disc.
+inline float Longitude(int N, int i, int j) {
     float r = (float)(N * 0.5);
-    double y = (double)(((long double)i - r) / r);
-    float phi = (float)std::asin(y);
-    float h = (float)((long double)std::cos((double)phi) * (long double)(double)r);
-    long double x = ((long double)j - r) / h;
-    if (!(x >= -1 && x <= 1)) return GlobeMapEntry{0, 0};
-    float lambda = (float)((long double)std::asin((double)x) + (long double)kHalfPi);
-    int c = (int)((long double)W * lambda * 0.5L / (long double)kPi);
-    return GlobeMapEntry{(uint16_t)c, (uint16_t)i};
+    double y = (double)((Wide(i) - Wide(r)) / Wide(r));
+    float phi = (float)ExactAsin(y);
+    float h = (float)(Wide(ExactCos((double)phi)) * Wide((double)r));
+    Wide x = (Wide(j) - Wide(r)) / Wide(h);
+    if (!(x >= Wide(-1) && x <= Wide(1))) return -1;
+    return (float)(Wide(ExactAsin((double)x)) + Wide(kHalfPi));
 }
 
-inline std::vector<GlobeMapEntry> Map(int N, int W) {
-    std::vector<GlobeMapEntry> map((size_t)N * (size_t)N);
+// Every pixel's longitude, row-major; the columns of every width follow
+// from them.
+inline std::vector<float> Longitudes(int N) {
+    std::vector<float> longitudes((size_t)N * (size_t)N);
     for (int i = 0; i < N; i++) {
-        for (int j = 0; j < N; j++) map[(size_t)i * (size_t)N + (size_t)j] = MapPixel(N, W, i, j);
+        for (int j = 0; j < N; j++) longitudes[(size_t)i * (size_t)N + (size_t)j] = Longitude(N, i, j);
+    }
+    return longitudes;
+}
+
+inline std::vector<GlobeMapEntry> Map(int N, int W, const std::vector<float>& longitudes) {
+    std::vector<GlobeMapEntry> map((size_t)N * (size_t)N, GlobeMapEntry{0, 0});
+    for (int i = 0; i < N; i++) {
+        for (int j = 0; j < N; j++) {
+            float lambda = longitudes[(size_t)i * (size_t)N + (size_t)j];
+            if (lambda < 0) continue;
+            int c = (int)(Wide(W) * Wide(lambda) * Wide(0.5) / Wide(kPi));
+            map[(size_t)i * (size_t)N + (size_t)j] = GlobeMapEntry{(uint16_t)c, (uint16_t)i};
+        }
     }
     return map;
 }
+
+inline std::vector<GlobeMapEntry> Map(int N, int W) { return Map(N, W, Longitudes(N)); }
 
 inline void Compose(const CColor* texture, int W, const GlobeMapEntry* map, int N, int rotationOffset,
                     CColor* destination, int destinationRowLength) {
