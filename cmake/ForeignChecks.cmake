@@ -1,0 +1,34 @@
+# A cross build's checks against this machine's own build, EARTH_HOST_BUILD
+# (the release build's folder, which has built foreign-build-test): the same
+# files from earth-frame and tga-convert, and on Windows `earth` in a window.
+# The foreign programs run through CMAKE_CROSSCOMPILING_EMULATOR (qemu-user,
+# Wine), which the toolchain file names.
+set(EARTH_HOST_BUILD "" CACHE PATH "This machine's own build, whose programs a cross build is checked against")
+if(NOT CMAKE_CROSSCOMPILING OR NOT EARTH_HOST_BUILD)
+  return()
+endif()
+
+enable_testing()
+list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " runner)
+set(foreign_environment
+  EARTH_FOREIGN_BIN=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+  "EARTH_FOREIGN_RUNNER=${runner}"
+  EARTH_FOREIGN_SUFFIX=${CMAKE_EXECUTABLE_SUFFIX})
+set(suites EarthFrameOutput TgaConvertOutput ForeignBuild)
+
+if(WIN32)
+  # Wine keeps its own C: drive in the build folder, made once before the
+  # checks; its messages are off, and it offers to install no .NET or HTML
+  # runtime.
+  list(APPEND foreign_environment
+    WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" EARTH_FOREIGN_WINDOW=1)
+  add_test(NAME wine_prefix COMMAND wineboot --init)
+  set_tests_properties(wine_prefix PROPERTIES ENVIRONMENT "${foreign_environment}" FIXTURES_SETUP wine)
+  list(APPEND suites ForeignWindow)
+endif()
+
+foreach(suite ${suites})
+  add_test(NAME foreign_${suite} COMMAND ${EARTH_HOST_BUILD}/bin/foreign-build-test --gtest_filter=*${suite}.*)
+  set_tests_properties(foreign_${suite} PROPERTIES
+    ENVIRONMENT "${foreign_environment}" LABELS foreign FIXTURES_REQUIRED wine)
+endforeach()

@@ -1,0 +1,6 @@
+# Linux on 32-bit ARM, hard-float ABI, through Debian's cross compiler
+# (g++-arm-linux-gnueabihf).
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
+set(qemu qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-multiarch.cmake)
