@@ -15,15 +15,13 @@
 #include <vector>
 
 #include "files/CTGA.h"
+#include "globe/Extended.h"
 
 // The map's boundary pixels and columns depend on exactly where each value is
-// rounded, so every step below names its precision with a cast. long double is
-// the x87 80-bit format with a 64-bit significand; float and double arithmetic
-// is IEEE single and double. The two pi constants are the double constants,
-// widened, not long double literals.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the globe's map needs long double to be the x87 80-bit format with a 64-bit significand "
-              "(x86-64 or i386 with GCC or Clang); with any other format the map would silently differ");
+// rounded, so every step below names its precision: Extended is the 80-bit
+// extended format with a 64-bit significand (the x87 unit's long double, or
+// its exact form in integers); float and double arithmetic is IEEE single and
+// double. The two pi constants are the double constants, widened.
 
 namespace {
 
@@ -41,26 +39,28 @@ const double kPi = 3.141592653589793;
 // (r, r). At the top row the rounded latitude lies just beyond -pi/2, so the
 // result there is a tiny negative number.
 float ChordHalfWidth(int i, float r) {
-    double y = (double)(((long double)i - r) / r);
+    double y = (double)((Extended(i) - Extended(r)) / Extended(r));
     float phi = (float)asin(y);
-    return (float)((long double)cos((double)phi) * (long double)(double)r);
+    return (float)(Extended(cos((double)phi)) * Extended((double)r));
 }
 
 // x of the pixel at column j in a row whose chord has half-width h.
-long double DiscX(int j, float r, float h) { return ((long double)j - r) / h; }
+Extended DiscX(int j, float r, float h) { return (Extended(j) - Extended(r)) / Extended(h); }
 
 // Written so that an unordered comparison also lands outside the disc.
-bool InDisc(long double x) { return x >= -1 && x <= 1; }
+bool InDisc(Extended x) { return x >= Extended(-1) && x <= Extended(1); }
 
 // The column of a longitude lambda, or of a disc pixel whose x, rounded to
 // double, is x.
-int ColumnOfLongitude(float lambda, int W) { return (int)((long double)W * lambda * 0.5L / (long double)kPi); }
+int ColumnOfLongitude(float lambda, int W) {
+    return (int)(Extended(W) * Extended(lambda) * Extended(0.5) / Extended(kPi));
+}
 
-int ColumnOf(double x, int W) { return ColumnOfLongitude((float)((long double)asin(x) + (long double)kHalfPi), W); }
+int ColumnOf(double x, int W) { return ColumnOfLongitude((float)(Extended(asin(x)) + Extended(kHalfPi)), W); }
 
 // The entry of the pixel at column j of row i, computed on its own.
 GlobeMapEntry MapPixel(int i, int j, float r, float h, int W) {
-    long double x = DiscX(j, r, h);
+    Extended x = DiscX(j, r, h);
     if (!InDisc(x)) return GlobeMapEntry{0, 0};
     return GlobeMapEntry{(uint16_t)ColumnOf((double)x, W), (uint16_t)i};
 }
@@ -137,11 +137,11 @@ std::vector<double> ColumnStarts(int W) {
 // the row holds no disc pixel.
 void DiscSpan(float r, float h, int N, int& first, int& last) {
     first = std::clamp((int)std::ceil(r - h), 0, N);
-    while (first > 0 && DiscX(first - 1, r, h) >= -1) first--;
-    while (first < N && !(DiscX(first, r, h) >= -1)) first++;
+    while (first > 0 && DiscX(first - 1, r, h) >= Extended(-1)) first--;
+    while (first < N && !(DiscX(first, r, h) >= Extended(-1))) first++;
     last = std::clamp((int)std::floor(r + h), -1, N - 1);
-    while (last < N - 1 && DiscX(last + 1, r, h) <= 1) last++;
-    while (last >= 0 && !(DiscX(last, r, h) <= 1)) last--;
+    while (last < N - 1 && DiscX(last + 1, r, h) <= Extended(1)) last++;
+    while (last >= 0 && !(DiscX(last, r, h) <= Extended(1))) last--;
 }
 
 // Within this distance of a whole pixel, the estimate of where a column

@@ -10,33 +10,9 @@
 namespace {
 
 // Every entry of the built map against the same entry computed on its own,
-// with one asin per disc pixel. The widths cover texture widths below,
-// around and far above twice the side, where rows are built by different
-// means, and odd widths, whose right limb is (W - 1) / 2.
-std::vector<std::pair<int, int>> SidesAndWidths() {
-    std::vector<std::pair<int, int>> pairs;
-    for (int N = 1; N <= 160; N++) {
-        for (int W : {1, 2, 3, 4, 7, N, 2 * N - 1, 2 * N, 2 * N + 1, 4 * N + 3, 16 * N, 32 * N + 1, 997, 65535})
-            if (W >= 1) pairs.push_back({N, W});
-    }
-    for (int N : {255, 256, 257, 511, 512, 513, 700, 1000, 1023, 1024, 1025, 1536, 2047, 2048}) {
-        for (int W : {N / 2 + 1, 2 * N, 2 * N + 1, 3 * N}) pairs.push_back({N, W});
-    }
-    return pairs;
-}
-
+// with one asin per disc pixel.
 TEST(GlobeMapReference, EveryEntryEqualsTheEntryComputedOnItsOwn) {
-    for (auto [N, W] : SidesAndWidths()) {
-        BuiltMap built(N, W);
-        std::vector<GlobeMapEntry> want = reference::Map(N, W);
-        for (int i = 0; i < N; i++) {
-            for (int j = 0; j < N; j++) {
-                GlobeMapEntry expected = want[(size_t)i * (size_t)N + (size_t)j];
-                ASSERT_EQ(built.At(i, j), expected)
-                    << "N = " << N << ", W = " << W << ", pixel (" << i << ", " << j << ")";
-            }
-        }
-    }
+    for (auto [N, W] : BroadSidesAndWidths()) ASSERT_TRUE(HoldsEntries(BuiltMap(N, W), W, reference::Map(N, W)));
 }
 
 // Texels that differ from their neighbours in every component.

@@ -4,27 +4,36 @@
 #include <cstddef>
 #include <vector>
 
+#include "globe/Extended.h"
 #include "globe/Globe.h"
 
 // The map and the frame computed the straightforward way, pixel by pixel, one
 // asin per disc pixel and a division in extended precision per darkened
 // component, each value rounded exactly where the algorithm rounds it. The
 // optimised code must agree with it bit for bit. Compile with
-// -ffp-contract=off, as the globe itself is.
+// -ffp-contract=off, as the globe itself is. Its extended steps use the x87
+// unit wherever there is one, even where the globe is built on the integer
+// form, so that the two are compared there.
 namespace reference {
+
+#if EARTH_X87_LONG_DOUBLE
+typedef long double Wide;
+#else
+typedef SoftExtended Wide;
+#endif
 
 const double kHalfPi = 1.5707963267948966;
 const double kPi = 3.141592653589793;
 
 inline GlobeMapEntry MapPixel(int N, int W, int i, int j) {
     float r = (float)(N * 0.5);
-    double y = (double)(((long double)i - r) / r);
+    double y = (double)((Wide(i) - Wide(r)) / Wide(r));
     float phi = (float)std::asin(y);
-    float h = (float)((long double)std::cos((double)phi) * (long double)(double)r);
-    long double x = ((long double)j - r) / h;
-    if (!(x >= -1 && x <= 1)) return GlobeMapEntry{0, 0};
-    float lambda = (float)((long double)std::asin((double)x) + (long double)kHalfPi);
-    int c = (int)((long double)W * lambda * 0.5L / (long double)kPi);
+    float h = (float)(Wide(std::cos((double)phi)) * Wide((double)r));
+    Wide x = (Wide(j) - Wide(r)) / Wide(h);
+    if (!(x >= Wide(-1) && x <= Wide(1))) return GlobeMapEntry{0, 0};
+    float lambda = (float)(Wide(std::asin((double)x)) + Wide(kHalfPi));
+    int c = (int)(Wide(W) * Wide(lambda) * Wide(0.5) / Wide(kPi));
     return GlobeMapEntry{(uint16_t)c, (uint16_t)i};
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,43 @@ private:
     std::unique_ptr<GlobeMapEntry, decltype(&free)> entries;
 };
 
+// Sides N and texture widths W on which the built map is checked entry by
+// entry. The widths cover texture widths below,
+// around and far above twice the side, where rows are built by different
+// means, and odd widths, whose right limb is (W - 1) / 2.
+inline std::vector<std::pair<int, int>> BroadSidesAndWidths() {
+    std::vector<std::pair<int, int>> pairs;
+    for (int N = 1; N <= 160; N++) {
+        for (int W : {1, 2, 3, 4, 7, N, 2 * N - 1, 2 * N, 2 * N + 1, 4 * N + 3, 16 * N, 32 * N + 1, 997, 65535})
+            if (W >= 1) pairs.push_back({N, W});
+    }
+    for (int N : {255, 256, 257, 511, 512, 513, 700, 1000, 1023, 1024, 1025, 1536, 2047, 2048}) {
+        for (int W : {N / 2 + 1, 2 * N, 2 * N + 1, 3 * N}) pairs.push_back({N, W});
+    }
+    return pairs;
+}
+
+inline bool operator==(GlobeMapEntry a, GlobeMapEntry b) { return a.column == b.column && a.row == b.row; }
+
+inline std::ostream& operator<<(std::ostream& out, GlobeMapEntry e) {
+    return out << "{" << e.column << ", " << e.row << "}";
+}
+
+// Whether the built map holds the N x N entries of want, row-major; the
+// first entry that differs otherwise.
+inline testing::AssertionResult HoldsEntries(const BuiltMap& built, int W, const std::vector<GlobeMapEntry>& want) {
+    const int N = built.N;
+    for (int i = 0; i < N; i++) {
+        for (int j = 0; j < N; j++) {
+            GlobeMapEntry expected = want[(size_t)i * (size_t)N + (size_t)j];
+            if (!(built.At(i, j) == expected))
+                return testing::AssertionFailure() << "N = " << N << ", W = " << W << ", pixel (" << i << ", " << j
+                                                   << "): " << built.At(i, j) << " instead of " << expected;
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 // Base of the composition tests that run on every path in kComposePaths,
 // each forced through ComposeGlobeFrameOn; on a processor that cannot run a
 // path, its tests are skipped. Instantiate with
@@ -58,10 +96,4 @@ inline void PrintTo(ComposePath path, std::ostream* out) { *out << ComposePathNa
 
 inline std::string ComposePathTestName(const testing::TestParamInfo<ComposePath>& info) {
     return ComposePathName(info.param);
-}
-
-inline bool operator==(GlobeMapEntry a, GlobeMapEntry b) { return a.column == b.column && a.row == b.row; }
-
-inline std::ostream& operator<<(std::ostream& out, GlobeMapEntry e) {
-    return out << "{" << e.column << ", " << e.row << "}";
 }
