@@ -17,13 +17,21 @@ set(foreign_environment
 set(suites EarthFrameOutput TgaConvertOutput ForeignBuild)
 
 if(WIN32)
-  # Wine keeps its own C: drive in the build folder, made once before the
-  # checks; its messages are off, and it offers to install no .NET or HTML
-  # runtime.
-  list(APPEND foreign_environment
+  # The programs are run from the ZIP package (cpack -G ZIP, unpacked into
+  # package/), so the checks show it holds all that they need. Wine keeps its
+  # own C: drive in the build folder, made once before the checks; its
+  # messages are off, and it offers to install no .NET or HTML runtime.
+  set(unpacked ${CMAKE_BINARY_DIR}/package)
+  set(foreign_environment
+    EARTH_FOREIGN_BIN=${unpacked}/${EARTH_WINDOWS_PACKAGE}/bin
+    "EARTH_FOREIGN_RUNNER=${runner}"
+    EARTH_FOREIGN_SUFFIX=${CMAKE_EXECUTABLE_SUFFIX}
     WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" EARTH_FOREIGN_WINDOW=1)
+  add_test(NAME windows_package COMMAND sh -c
+    "${CMAKE_CPACK_COMMAND} -G ZIP && rm -rf '${unpacked}' && mkdir '${unpacked}' && cd '${unpacked}' && \
+     '${CMAKE_COMMAND}' -E tar xf '${CMAKE_BINARY_DIR}/${EARTH_WINDOWS_PACKAGE}.zip'")
   add_test(NAME wine_prefix COMMAND wineboot --init)
-  set_tests_properties(wine_prefix PROPERTIES ENVIRONMENT "${foreign_environment}" FIXTURES_SETUP wine)
+  set_tests_properties(windows_package wine_prefix PROPERTIES ENVIRONMENT "${foreign_environment}" FIXTURES_SETUP wine)
   list(APPEND suites ForeignWindow)
 endif()
 

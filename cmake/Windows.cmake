@@ -3,7 +3,9 @@
 # to unpack and run: earth.exe reads earth.tga from the folder it starts in.
 
 # SDL renames main to SDL_main in every program that includes SDL.h; SDL2main
-# holds the entry point that calls it.
+# holds the entry point that calls it, and calls into SDL2 itself, so it must
+# come before SDL2 on the link line.
+set_property(TARGET SDL2::SDL2main APPEND PROPERTY INTERFACE_LINK_LIBRARIES SDL2::SDL2)
 target_link_libraries(sdl PUBLIC SDL2::SDL2main)
 
 get_target_property(sdl_dll SDL2::SDL2 IMPORTED_LOCATION_RELEASE)
@@ -17,6 +19,9 @@ if(EARTH_INSTALL)
   set(CPACK_PACKAGE_VENDOR earth)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL Runtime)
-  set(CPACK_ARCHIVE_RUNTIME_FILE_NAME earth-${PROJECT_VERSION}-windows-x86_64)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(EARTH_WINDOWS_PACKAGE earth-${PROJECT_VERSION}-windows-x86_64)
+  set(CPACK_PACKAGE_FILE_NAME ${EARTH_WINDOWS_PACKAGE})
+  set(CPACK_ARCHIVE_RUNTIME_FILE_NAME ${EARTH_WINDOWS_PACKAGE})
   include(CPack)
 endif()
