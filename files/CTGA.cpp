@@ -1,13 +1,12 @@
 #include "files/CTGA.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include <sys/stat.h>
-
-static_assert(sizeof(size_t) >= sizeof(uint64_t), "image sizes are computed in 64 bits and allocated as they are");
 
 CTGA TGA;
 
@@ -250,6 +249,7 @@ public:
     uint8_t* Extend(uint64_t length) {
         if (size + length > capacity) {
             uint64_t grown = std::min(total, std::max({capacity * 2, kFirstBlock, size + length}));
+            if (grown >= SIZE_MAX) return nullptr;  // more than a 32-bit address space holds
             uint8_t* moved = static_cast<uint8_t*>(std::realloc(bytes, grown + kSpareByte));
             if (!moved) return nullptr;
             std::memset(moved + grown, 0, kSpareByte);
@@ -465,7 +465,8 @@ CColor* CTGA::ReadPixels(FileHandle* handle, const TGAHeader& header, const CCol
 // not filled with opaque black first. A CColor needs no destruction, so the
 // caller's delete[] releases it as it would an array made by new[].
 CColor* CTGA::NewColors(FileHandle* handle, uint64_t count) {
-    void* storage = ::operator new[](count * sizeof(CColor), std::nothrow);
+    if (count > SIZE_MAX / sizeof(CColor)) Fail(kTooLarge, handle);  // where size_t has 32 bits
+    void* storage = ::operator new[](size_t(count * sizeof(CColor)), std::nothrow);
     if (!storage) Fail(kTooLarge, handle);
     return static_cast<CColor*>(storage);
 }

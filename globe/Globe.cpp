@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files/CTGA.h"
+#include "globe/ExactMath.h"
 #include "globe/Extended.h"
 
 // The map's boundary pixels and columns depend on exactly where each value is
@@ -40,8 +41,8 @@ const double kPi = 3.141592653589793;
 // result there is a tiny negative number.
 float ChordHalfWidth(int i, float r) {
     double y = (double)((Extended(i) - Extended(r)) / Extended(r));
-    float phi = (float)asin(y);
-    return (float)(Extended(cos((double)phi)) * Extended((double)r));
+    float phi = (float)ExactAsin(y);
+    return (float)(Extended(ExactCos((double)phi)) * Extended((double)r));
 }
 
 // x of the pixel at column j in a row whose chord has half-width h.
@@ -56,7 +57,7 @@ int ColumnOfLongitude(float lambda, int W) {
     return (int)(Extended(W) * Extended(lambda) * Extended(0.5) / Extended(kPi));
 }
 
-int ColumnOf(double x, int W) { return ColumnOfLongitude((float)(Extended(asin(x)) + Extended(kHalfPi)), W); }
+int ColumnOf(double x, int W) { return ColumnOfLongitude((float)(Extended(ExactAsin(x)) + Extended(kHalfPi)), W); }
 
 // The entry of the pixel at column j of row i, computed on its own.
 GlobeMapEntry MapPixel(int i, int j, float r, float h, int W) {
@@ -98,7 +99,7 @@ double FirstXOfColumn(int c, int W) {
     double halfway = ((double)lambda + (double)std::nextafter(lambda, 0.0f)) / 2;
     const int64_t lowest = OrderKey(-1.0);  // column 0
     const int64_t highest = OrderKey(1.0);  // column ColumnOf(1) >= c
-    int64_t guess = std::clamp(OrderKey(-cos(halfway)), lowest, highest);
+    int64_t guess = std::clamp(OrderKey(-ExactCos(halfway)), lowest, highest);
     int64_t below = guess;  // column below c
     int64_t above = guess;  // column at least c
     bool guessIsAbove = ColumnOf(FromOrderKey(guess), W) >= c;
@@ -269,12 +270,14 @@ static void PreferLargePages(void* block, size_t bytes) {
 }
 
 GlobeMap BuildGlobeMap(int N, int W) {
-    size_t side = (size_t)N;
-    size_t bytes = side * side * sizeof(GlobeMapEntry);
-    GlobeMap map = (GlobeMap)malloc(bytes);
+    uint64_t side = N > 0 ? (uint64_t)N : 0;
+    uint64_t bytes = side * side * sizeof(GlobeMapEntry);
+    // A table larger than the address space (where size_t has 32 bits) fails
+    // as an allocation does.
+    GlobeMap map = bytes < SIZE_MAX ? (GlobeMap)malloc((size_t)bytes) : nullptr;
     if (!map && bytes != 0) Fail("Error in ", "BuildGlobeMap", "Out of memory");
     if (N <= 0) return map;
-    PreferLargePages(map, bytes);
+    PreferLargePages(map, (size_t)bytes);
 
     // The builder's own tables fail as the map's storage does.
     try {

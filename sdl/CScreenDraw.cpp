@@ -20,7 +20,6 @@ using draw::Clamp;
 using draw::Int128;
 using draw::Intersect;
 using draw::Range;
-using draw::UInt128;
 
 // The offsets t for which origin + sign * t lies in [0, size).
 Range OffsetsInside(int64_t origin, int sign, int64_t size) {
@@ -28,11 +27,11 @@ Range OffsetsInside(int64_t origin, int sign, int64_t size) {
     return {origin - size + 1, origin};
 }
 
-// The largest s with s * s <= n, digit by digit.
-int64_t SquareRoot(UInt128 n) {
-    UInt128 bit = UInt128(1) << 126;
+// The largest s with s * s <= n, for n >= 0, digit by digit.
+int64_t SquareRoot(Int128 n) {
+    Int128 bit = Int128(1) << 126;
     while (bit > n) bit >>= 2;
-    UInt128 root = 0;
+    Int128 root = 0;
     while (bit != 0) {
         if (n >= root + bit) {
             n -= root + bit;
@@ -153,7 +152,7 @@ public:
 
 private:
     // v * v, exact, for v >= 0 (every value squared here is a radius or lies in [0, 2r]).
-    static UInt128 Square(int64_t v) { return static_cast<UInt128>(v) * static_cast<UInt128>(v); }
+    static Int128 Square(int64_t v) { return Int128(v) * v; }
 
     int64_t r;
 };

@@ -10,8 +10,109 @@
 
 namespace draw {
 
+// A signed 128-bit integer as two 64-bit words in two's complement, with
+// exactly the operations the drawing uses and the results of a native
+// 128-bit type: sums and products wrap modulo 2^128 (no value here comes
+// near), division truncates toward zero and the remainder takes the
+// dividend's sign. For compilers without one (32-bit targets).
+class PortableInt128 {
+public:
+    PortableInt128(int64_t value = 0) : high(value < 0 ? ~uint64_t(0) : 0), low(static_cast<uint64_t>(value)) {}
+
+    explicit operator int64_t() const { return static_cast<int64_t>(low); }
+
+    friend PortableInt128 operator+(PortableInt128 a, PortableInt128 b) {
+        uint64_t low = a.low + b.low;
+        return Words(a.high + b.high + (low < a.low ? 1 : 0), low);
+    }
+    friend PortableInt128 operator-(PortableInt128 a) { return Words(~a.high + (a.low == 0 ? 1 : 0), ~a.low + 1); }
+    friend PortableInt128 operator-(PortableInt128 a, PortableInt128 b) { return a + -b; }
+    friend PortableInt128 operator*(PortableInt128 a, PortableInt128 b) {
+        // The low words' full product, from 32-bit halves, and the cross
+        // terms that reach the high word.
+        uint64_t aLow = a.low & 0xFFFFFFFFu, aHigh = a.low >> 32, bLow = b.low & 0xFFFFFFFFu, bHigh = b.low >> 32;
+        uint64_t lowLow = aLow * bLow, lowHigh = aLow * bHigh, highLow = aHigh * bLow;
+        uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
+        uint64_t high = aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
+        return Words(high + a.high * b.low + a.low * b.high, (middle << 32) | (lowLow & 0xFFFFFFFFu));
+    }
+    friend PortableInt128 operator/(PortableInt128 a, PortableInt128 b) {
+        PortableInt128 quotient, remainder;
+        Divide(a, b, quotient, remainder);
+        return quotient;
+    }
+    friend PortableInt128 operator%(PortableInt128 a, PortableInt128 b) {
+        PortableInt128 quotient, remainder;
+        Divide(a, b, quotient, remainder);
+        return remainder;
+    }
+    // Shifts by 0 ... 127 places; >> keeps the sign.
+    friend PortableInt128 operator<<(PortableInt128 a, int n) {
+        if (n == 0) return a;
+        if (n >= 64) return Words(a.low << (n - 64), 0);
+        return Words((a.high << n) | (a.low >> (64 - n)), a.low << n);
+    }
+    friend PortableInt128 operator>>(PortableInt128 a, int n) {
+        uint64_t fill = a.Negative() ? ~uint64_t(0) : 0;
+        if (n == 0) return a;
+        if (n >= 64) return Words(fill, n == 64 ? a.high : (a.high >> (n - 64)) | (fill << (128 - n)));
+        return Words((a.high >> n) | (fill << (64 - n)), (a.low >> n) | (a.high << (64 - n)));
+    }
+
+    friend bool operator==(PortableInt128 a, PortableInt128 b) { return a.high == b.high && a.low == b.low; }
+    friend bool operator!=(PortableInt128 a, PortableInt128 b) { return !(a == b); }
+    friend bool operator<(PortableInt128 a, PortableInt128 b) {
+        if (a.high != b.high) return static_cast<int64_t>(a.high) < static_cast<int64_t>(b.high);
+        return a.low < b.low;
+    }
+    friend bool operator>(PortableInt128 a, PortableInt128 b) { return b < a; }
+    friend bool operator<=(PortableInt128 a, PortableInt128 b) { return !(b < a); }
+    friend bool operator>=(PortableInt128 a, PortableInt128 b) { return !(a < b); }
+
+    PortableInt128& operator+=(PortableInt128 b) { return *this = *this + b; }
+    PortableInt128& operator-=(PortableInt128 b) { return *this = *this - b; }
+    PortableInt128& operator>>=(int n) { return *this = *this >> n; }
+    PortableInt128& operator++() { return *this += 1; }
+    PortableInt128& operator--() { return *this -= 1; }
+
+private:
+    static PortableInt128 Words(uint64_t high, uint64_t low) {
+        PortableInt128 value;
+        value.high = high;
+        value.low = low;
+        return value;
+    }
+
+    bool Negative() const { return static_cast<int64_t>(high) < 0; }
+
+    // Long division of the magnitudes, one bit at a time, then the signs.
+    static void Divide(PortableInt128 a, PortableInt128 b, PortableInt128& quotient, PortableInt128& remainder) {
+        PortableInt128 n = a.Negative() ? -a : a, d = b.Negative() ? -b : b;
+        PortableInt128 q, r;
+        for (int bit = 127; bit >= 0; --bit) {
+            uint64_t next = bit >= 64 ? n.high >> (bit - 64) : n.low >> bit;
+            r = Words((r.high << 1) | (r.low >> 63), (r.low << 1) | (next & 1));
+            if (r.high > d.high || (r.high == d.high && r.low >= d.low)) {
+                r = r - d;
+                if (bit >= 64) q.high |= uint64_t(1) << (bit - 64);
+                else q.low |= uint64_t(1) << bit;
+            }
+        }
+        quotient = a.Negative() != b.Negative() ? -q : q;
+        remainder = a.Negative() ? -r : r;
+    }
+
+    uint64_t high;
+    uint64_t low;
+};
+
+// The compiler's own 128-bit integer where it has one, unless
+// EARTH_PORTABLE_INT128 asks for the portable form.
+#if defined(__SIZEOF_INT128__) && !defined(EARTH_PORTABLE_INT128)
 __extension__ typedef __int128 Int128;
-__extension__ typedef unsigned __int128 UInt128;
+#else
+typedef PortableInt128 Int128;
+#endif
 
 // An inclusive range of integers, empty when lo > hi.
 struct Range {

@@ -122,8 +122,8 @@ void CheckColumnStarts(int W, Agreement& agreement) {
             SoftExtended softWide = SoftExtended(W) * SoftExtended(lambda);
             long double wide = (long double)W * lambda;
             agreement.Check(softWide, wide, "width times longitude", W, lambda);
-            agreement.Check(softWide * SoftExtended(0.5) / SoftExtended(kPi), wide * 0.5L / (long double)kPi,
-                            "column", W, lambda);
+            agreement.Check(softWide * SoftExtended(0.5) / SoftExtended(kPi), wide * 0.5L / (long double)kPi, "column",
+                            W, lambda);
         }
     }
 }
@@ -148,9 +148,14 @@ TEST(SoftExtended, EqualsTheX87UnitOnEveryStepOfTheMaps) {
 double RandomDouble(std::mt19937_64& random) {
     uint64_t bits = random();
     switch (random() % 4) {
-        case 0: bits = (bits & 0x800FFFFFFFFFFFFFull) | (uint64_t)(1023 - 40 + random() % 80) << 52; break;
-        case 1: bits &= 0x800FFFFFFFFFFFFFull; break;
-        default: break;
+    case 0:
+        bits = (bits & 0x800FFFFFFFFFFFFFull) | (uint64_t)(1023 - 40 + random() % 80) << 52;
+        break;
+    case 1:
+        bits &= 0x800FFFFFFFFFFFFFull;
+        break;
+    default:
+        break;
     }
     double value;
     memcpy(&value, &bits, sizeof value);
@@ -164,10 +169,17 @@ TEST(SoftExtended, EqualsTheX87UnitOnRandomOperands) {
         double a = RandomDouble(random);
         double b = RandomDouble(random);
         switch (n % 4) {
-            case 0: b = std::nextafter(a, b); break;
-            case 1: b = a * (1 + (double)(random() % 1000) * 0x1p-60); break;
-            case 2: b = (double)(float)b; break;
-            default: break;
+        case 0:
+            b = std::nextafter(a, b);
+            break;
+        case 1:
+            b = a * (1 + (double)(random() % 1000) * 0x1p-60);
+            break;
+        case 2:
+            b = (double)(float)b;
+            break;
+        default:
+            break;
         }
         agreement.AllOperations(SoftExtended(a), a, SoftExtended(b), b, a, b);
         // Results of one step as the operands of the next, as in the map's
@@ -185,12 +197,40 @@ TEST(SoftExtended, EqualsTheX87UnitOnRandomOperands) {
 
 TEST(SoftExtended, EqualsTheX87UnitOnBoundaryOperands) {
     const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> values = {0.0,     -0.0,    1.0,      -1.0,     0.5,       3.0,     inf,     -inf,
-                                  NAN,     DBL_MAX, -DBL_MAX, DBL_MIN,  -DBL_MIN,  DBL_TRUE_MIN, -DBL_TRUE_MIN,
-                                  FLT_MAX, FLT_MIN, FLT_TRUE_MIN, 0x1p-149 * 1.5, INT_MAX, INT_MIN, 2147483647.5,
-                                  -2147483648.5,    -2147483649.0, 0.9999999999999999, 1.0000000000000002,
-                                  0x1.fffffffffffffp-1023, 0x1.fffffe8p127, 0x1.ffffff0p127, 0x1.ffffffp-127,
-                                  1e300,   1e-300, kPi,     kHalfPi};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.5,
+                                  3.0,
+                                  inf,
+                                  -inf,
+                                  NAN,
+                                  DBL_MAX,
+                                  -DBL_MAX,
+                                  DBL_MIN,
+                                  -DBL_MIN,
+                                  DBL_TRUE_MIN,
+                                  -DBL_TRUE_MIN,
+                                  FLT_MAX,
+                                  FLT_MIN,
+                                  FLT_TRUE_MIN,
+                                  0x1p-149 * 1.5,
+                                  INT_MAX,
+                                  INT_MIN,
+                                  2147483647.5,
+                                  -2147483648.5,
+                                  -2147483649.0,
+                                  0.9999999999999999,
+                                  1.0000000000000002,
+                                  0x1.fffffffffffffp-1023,
+                                  0x1.fffffe8p127,
+                                  0x1.ffffff0p127,
+                                  0x1.ffffffp-127,
+                                  1e300,
+                                  1e-300,
+                                  kPi,
+                                  kHalfPi};
     Agreement agreement;
     for (double a : values) {
         for (double b : values) agreement.AllOperations(SoftExtended(a), a, SoftExtended(b), b, a, b);

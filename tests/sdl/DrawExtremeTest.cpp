@@ -14,7 +14,7 @@
 
 namespace {
 
-__extension__ typedef __int128 Int128;
+using draw::Int128;
 
 constexpr int kSize = 64;
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "sdl/DrawSupport.h"
+
 namespace reference {
 
 template <typename Set>
@@ -111,7 +113,8 @@ void FillCircle(int64_t cx, int64_t cy, int64_t r, Set set) {
     });
 }
 
-__extension__ typedef __int128 Int128;
+// 128 bits: the compiler's own type, or the portable one where it has none.
+using draw::Int128;
 
 // The pixel (x, y) belongs to the triangle when its centre passes each edge,
 // tested on the doubled grid (centre 2x + 1, 2y + 1; vertices doubled): the

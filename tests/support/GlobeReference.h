@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "globe/ExactMath.h"
 #include "globe/Extended.h"
 #include "globe/Globe.h"
 
@@ -28,11 +29,11 @@ const double kPi = 3.141592653589793;
 inline GlobeMapEntry MapPixel(int N, int W, int i, int j) {
     float r = (float)(N * 0.5);
     double y = (double)((Wide(i) - Wide(r)) / Wide(r));
-    float phi = (float)std::asin(y);
-    float h = (float)(Wide(std::cos((double)phi)) * Wide((double)r));
+    float phi = (float)ExactAsin(y);
+    float h = (float)(Wide(ExactCos((double)phi)) * Wide((double)r));
     Wide x = (Wide(j) - Wide(r)) / Wide(h);
     if (!(x >= Wide(-1) && x <= Wide(1))) return GlobeMapEntry{0, 0};
-    float lambda = (float)(Wide(std::asin((double)x)) + Wide(kHalfPi));
+    float lambda = (float)(Wide(ExactAsin((double)x)) + Wide(kHalfPi));
     int c = (int)(Wide(W) * Wide(lambda) * Wide(0.5) / Wide(kPi));
     return GlobeMapEntry{(uint16_t)c, (uint16_t)i};
 }
