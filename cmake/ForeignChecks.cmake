@@ -18,21 +18,29 @@ set(suites EarthFrameOutput TgaConvertOutput ForeignBuild)
 
 if(WIN32)
   # The programs are run from the ZIP package (cpack -G ZIP, unpacked into
-  # package/), so the checks show it holds all that they need. Wine keeps its
-  # own C: drive in the build folder, made once before the checks; its
-  # messages are off, and it offers to install no .NET or HTML runtime.
+  # package/), so the checks show it holds all that they need. Wine's
+  # messages are off, and it offers to install no .NET or HTML runtime. It
+  # keeps its own C: drive in the build folder, made once before the checks,
+  # and another for the window check: Wine's desktop process opens the display
+  # of the program that starts it, and lives on with the drive's other users.
   set(unpacked ${CMAKE_BINARY_DIR}/package)
-  set(foreign_environment
-    EARTH_FOREIGN_BIN=${unpacked}/${EARTH_WINDOWS_PACKAGE}/bin
-    "EARTH_FOREIGN_RUNNER=${runner}"
-    EARTH_FOREIGN_SUFFIX=${CMAKE_EXECUTABLE_SUFFIX}
-    WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" EARTH_FOREIGN_WINDOW=1)
+  list(APPEND foreign_environment WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
+  list(TRANSFORM foreign_environment REPLACE "^EARTH_FOREIGN_BIN=.*"
+    "EARTH_FOREIGN_BIN=${unpacked}/${EARTH_WINDOWS_PACKAGE}/bin")
   add_test(NAME windows_package COMMAND sh -c
     "${CMAKE_CPACK_COMMAND} -G ZIP && rm -rf '${unpacked}' && mkdir '${unpacked}' && cd '${unpacked}' && \
      '${CMAKE_COMMAND}' -E tar xf '${CMAKE_BINARY_DIR}/${EARTH_WINDOWS_PACKAGE}.zip'")
-  add_test(NAME wine_prefix COMMAND wineboot --init)
-  set_tests_properties(windows_package wine_prefix PROPERTIES ENVIRONMENT "${foreign_environment}" FIXTURES_SETUP wine)
-  list(APPEND suites ForeignWindow)
+  set_tests_properties(windows_package PROPERTIES FIXTURES_SETUP wine)
+  foreach(drive wine wine-window)
+    add_test(NAME ${drive}_prefix COMMAND sh -c "wineboot --init && wineserver -w")
+    set_tests_properties(${drive}_prefix PROPERTIES
+      ENVIRONMENT "${foreign_environment};WINEPREFIX=${CMAKE_BINARY_DIR}/${drive}" FIXTURES_SETUP wine)
+  endforeach()
+  add_test(NAME foreign_ForeignWindow COMMAND ${EARTH_HOST_BUILD}/bin/foreign-build-test --gtest_filter=ForeignWindow.*)
+  set_tests_properties(foreign_ForeignWindow PROPERTIES
+    ENVIRONMENT "${foreign_environment};WINEPREFIX=${CMAKE_BINARY_DIR}/wine-window;EARTH_FOREIGN_WINDOW=1"
+    LABELS foreign FIXTURES_REQUIRED wine)
+  list(APPEND foreign_environment WINEPREFIX=${CMAKE_BINARY_DIR}/wine)
 endif()
 
 foreach(suite ${suites})
