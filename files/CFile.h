@@ -85,16 +85,27 @@ private:
 
 // Single bytes are the TGA reader's packet headers and the TGA writer's
 // pixels, millions of them per image: they go straight to the stream's
-// buffer, without a call, as one byte of the stream each.
+// buffer, without a call or the stream's lock, as one byte of the stream
+// each. The C library names those forms differently on Windows.
+namespace stream_bytes {
+#ifdef _WIN32
+inline int Get(FILE* stream) { return _getc_nolock(stream); }
+inline int Put(int byte, FILE* stream) { return _putc_nolock(byte, stream); }
+#else
+inline int Get(FILE* stream) { return getc_unlocked(stream); }
+inline int Put(int byte, FILE* stream) { return putc_unlocked(byte, stream); }
+#endif
+}  // namespace stream_bytes
+
 inline const char* CFile::TryReadU8(FileHandle* handle, uint8_t& value) {
-    int byte = getc_unlocked(handle->stream);
+    int byte = stream_bytes::Get(handle->stream);
     if (byte == EOF) return kReadFailure;
     value = (uint8_t)byte;
     return nullptr;
 }
 
 inline const char* CFile::TryWriteU8(FileHandle* handle, uint8_t value) {
-    return putc_unlocked(value, handle->stream) == EOF ? kWriteFailure : nullptr;
+    return stream_bytes::Put(value, handle->stream) == EOF ? kWriteFailure : nullptr;
 }
 
 inline uint8_t CFile::ReadU8(FileHandle* handle) {

@@ -413,7 +413,7 @@ public:
         if (size + length > capacity) {
             uint64_t grown = std::min(total, std::max({capacity * 2, kFirstBlock, size + length}));
             if (grown >= SIZE_MAX) return nullptr;  // more than a 32-bit address space holds
-            uint8_t* moved = static_cast<uint8_t*>(std::realloc(bytes, grown + kSpareByte));
+            uint8_t* moved = static_cast<uint8_t*>(std::realloc(bytes, size_t(grown) + kSpareByte));
             if (!moved) return nullptr;
             std::memset(moved + grown, 0, kSpareByte);
             bytes = moved;
@@ -642,7 +642,7 @@ std::unique_ptr<CColor[]> CTGA::ReadPixels(TGASource& in, const TGAHeader& heade
         pixels = NewColors(in, count);
         if (!pixels) return;
         Placement placement(pixels.get(), header);
-        placement.Put(block.Bytes(), count, decode);
+        placement.Put(block.Bytes(), size_t(count), decode);
     });
     return pixels;
 }

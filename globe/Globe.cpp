@@ -1,6 +1,8 @@
 #include "globe/Globe.h"
 
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -253,11 +255,17 @@ private:
 // A large table is written once, all of it, right after it is allocated:
 // asking for the system's large pages where it offers them on request saves
 // thousands of page faults. Only a hint; the table is the same either way.
+// Systems without that request (Windows) go without the hint.
 static void PreferLargePages(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
     const uintptr_t large = uintptr_t(2) << 20;
     uintptr_t first = ((uintptr_t)block + large - 1) & ~(large - 1);
     uintptr_t end = ((uintptr_t)block + bytes) & ~(large - 1);
     if (end > first) madvise((void*)first, end - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }
 
 GlobeMap BuildGlobeMap(int N, int W) {

@@ -187,7 +187,9 @@ void LimitAddressSpace(uint64_t extraBytes) {
     while (std::getline(status, line))
         if (line.rfind("VmSize:", 0) == 0) usedKiB = std::stoull(line.substr(7));
     rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = usedKiB * 1024 + extraBytes;
+    // A 32-bit rlim_t cannot name more than the address space: no limit then.
+    uint64_t bytes = usedKiB * 1024 + extraBytes;
+    limit.rlim_cur = limit.rlim_max = bytes < RLIM_INFINITY ? rlim_t(bytes) : RLIM_INFINITY;
     setrlimit(RLIMIT_AS, &limit);
 }
 
