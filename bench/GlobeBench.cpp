@@ -63,7 +63,6 @@ void CheckMap(int N, int W) {
     std::vector<GlobeMapEntry> want = reference::Map(N, W);
     if (std::memcmp(map, want.data(), want.size() * sizeof want[0]) != 0)
         Die("BuildGlobeMap differs from the per-pixel map");
-    std::free(map);
 }
 
 // Every path this processor runs, and the path ComposeGlobeFrame chooses,
@@ -161,7 +160,6 @@ void BuildMap(benchmark::State& state) {
     for (auto _ : state) {
         GlobeMap map = BuildGlobeMap(kMapN, kMapW);
         benchmark::DoNotOptimize(map);
-        std::free(map);
     }
 }
 
@@ -172,7 +170,7 @@ void BuildMapOnFreshPages(benchmark::State& state) {
         GlobeMap map = BuildGlobeMap(kMapN, kMapW);
         benchmark::DoNotOptimize(map);
         state.PauseTiming();
-        std::free(map);
+        map = GlobeMap();
         malloc_trim(0);
         state.ResumeTiming();
     }

@@ -53,7 +53,7 @@ public:
 
     bool Frame() override {
         if (Input.QuitRequested() || Input.keys[SDL_SCANCODE_ESCAPE].pressed) return false;
-        ComposeGlobeFrame(texture, W, map, N, rotationOffset, Screen.pixels, Screen.width);
+        ComposeGlobeFrame(texture.get(), W, map, N, rotationOffset, Screen.pixels, Screen.width);
         Screen.Present();
         shownOffset = rotationOffset;
         Input.NewFrame();

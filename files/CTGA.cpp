@@ -520,7 +520,7 @@ bool IsEntrySize(int bits) { return bits == 15 || bits == 16 || bits == 24 || bi
 
 CColor* CTGA::Load(const char* path, int& width, int& height) {
     TGARead image = Read(path);
-    if (!image) Exit(image.error);
+    ExitOnFailure(image);
     width = image.width;
     height = image.height;
     return image.pixels.release();
@@ -536,7 +536,7 @@ TGARead CTGA::Read(const char* path) {
     TGASource in(handle);
     ReadImage(in, image);
     std::string lines = FailureLines(path, in.failure, File.TryClose(handle));
-    if (!lines.empty()) image = TGARead{nullptr, 0, 0, std::move(lines)};
+    if (!lines.empty()) image = TGARead{{std::move(lines)}, nullptr, 0, 0};
     return image;
 }
 
@@ -660,19 +660,13 @@ std::unique_ptr<CColor[]> CTGA::NewColors(TGASource& in, uint64_t count) {
     return std::unique_ptr<CColor[]>(static_cast<CColor*>(storage));
 }
 
-void CTGA::Exit(const std::string& lines) {
-    std::printf("%s\n", lines.c_str());
-    std::exit(1);
-}
-
 void CTGA::Reject(const char* message, const char* path) {
     std::printf(kFailLine, path, message);
     std::exit(1);
 }
 
 void CTGA::Save(const char* path, int width, int height, const CColor* pixels, bool rle) {
-    TGAWrite written = Write(path, width, height, pixels, rle);
-    if (!written) Exit(written.error);
+    ExitOnFailure(Write(path, width, height, pixels, rle));
 }
 
 // Sides too large for the header are refused before the file is touched.
@@ -699,7 +693,7 @@ TGAWrite CTGA::WriteMemory(const char* name, int width, int height, const CColor
     }
     TGASink out(written.bytes);
     WriteImage(out, width, height, pixels, rle);
-    if (out.failure) written = TGAWrite{{}, FailureLines(name, {out.failure}, nullptr)};
+    if (out.failure) written = TGAWrite{{FailureLines(name, {out.failure}, nullptr)}, {}};
     return written;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas/CColor.h"
+#include "canvas/Outcome.h"
 #include "files/CFile.h"
 
 // The header of a TGA file as read by CTGA::Load.
@@ -30,21 +31,17 @@ struct TGAHeader {
 // What a read gives: the pixel array (row 0 at the top) and its size, or,
 // when error is not empty, no pixels and the failure line without its
 // newline, exactly as CTGA::Load would print it.
-struct TGARead {
+struct TGARead : Outcome {
     std::unique_ptr<CColor[]> pixels;
     int width = 0;
     int height = 0;
-    std::string error;
-    explicit operator bool() const { return error.empty(); }
 };
 
 // What a write gives: the file's bytes when it was written to memory, or,
 // when error is not empty, the failure line without its newline, exactly as
 // CTGA::Save would print it.
-struct TGAWrite {
+struct TGAWrite : Outcome {
     std::vector<uint8_t> bytes;
-    std::string error;
-    explicit operator bool() const { return error.empty(); }
 };
 
 // Where the reader takes its bytes and where the writer puts them: a file,
@@ -73,7 +70,9 @@ class TGASink;
 class CTGA {
 public:
     // Reads the image at path. Returns a new[]-allocated width x height array
-    // that the caller releases with delete[].
+    // that the caller releases with delete[]: the one function of the
+    // libraries that hands back storage for the caller to release (Read
+    // gives the same pixels in a unique_ptr).
     CColor* Load(const char* path, int& width, int& height);
     // Writes a 32-bit true-colour image, run-length encoded when rle is set.
     void Save(const char* path, int width, int height, const CColor* pixels, bool rle);
@@ -105,8 +104,6 @@ private:
     std::unique_ptr<CColor[]> ReadPixels(TGASource& in, const TGAHeader& header, const CColor* colorMap);
     // Allocates count colours that the caller fills, or fails with "Image too large".
     std::unique_ptr<CColor[]> NewColors(TGASource& in, uint64_t count);
-    // Prints the lines of a failed read or write and exits with status 1.
-    [[noreturn]] void Exit(const std::string& lines);
 
     // The header, then the rows.
     void WriteImage(TGASink& out, int width, int height, const CColor* pixels, bool rle);

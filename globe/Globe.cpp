@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "globe/ExactMath.h"
@@ -28,12 +29,8 @@ namespace {
 const double kHalfPi = 1.5707963267948966;
 const double kPi = 3.141592653589793;
 
-// Prints "<prefix><subject> : <message>" on standard output and exits with
-// status 1.
-[[noreturn]] void Fail(const char* prefix, const char* subject, const char* message) {
-    printf("%s%s : %s\n", prefix, subject, message);
-    exit(1);
-}
+// The one failure of the map's build: its storage, or its builder's tables.
+const char* const kOutOfMemory = "Error in BuildGlobeMap : Out of memory";
 
 // Half-width of the disc's chord in row i of a disc of radius r centred on
 // (r, r). At the top row the rounded latitude lies just beyond -pi/2, so the
@@ -168,7 +165,7 @@ int FirstPixelFrom(double start, float r, float h, int first, int last) {
 // columns and is computed once.
 class MapBuilder {
 public:
-    MapBuilder(GlobeMap table, int side, int width) : map(table), N(side), W(width), radius((float)(side * 0.5)) {}
+    MapBuilder(GlobeMapEntry* table, int side, int width) : map(table), N(side), W(width), radius((float)(side * 0.5)) {}
 
     void Build() {
         Rows(0, -1, ChordHalfWidth(0, radius));
@@ -242,7 +239,7 @@ private:
         std::fill(row + std::max(first, last + 1), row + N, GlobeMapEntry{0, 0});
     }
 
-    GlobeMap map;
+    GlobeMapEntry* map;
     const int N;
     const int W;
     const float radius;                // N/2, in single precision, as the disc's centre and radius
@@ -268,23 +265,35 @@ static void PreferLargePages(void* block, size_t bytes) {
 #endif
 }
 
-GlobeMap BuildGlobeMap(int N, int W) {
+void GlobeMap::Release::operator()(GlobeMapEntry* entries) const { free(entries); }
+
+GlobeMapBuild TryBuildGlobeMap(int N, int W) {
+    GlobeMapBuild built;
     uint64_t side = N > 0 ? (uint64_t)N : 0;
     uint64_t bytes = side * side * sizeof(GlobeMapEntry);
     // A table larger than the address space (where size_t has 32 bits) fails
     // as an allocation does.
-    GlobeMap map = bytes < SIZE_MAX ? (GlobeMap)malloc((size_t)bytes) : nullptr;
-    if (!map && bytes != 0) Fail("Error in ", "BuildGlobeMap", "Out of memory");
-    if (N <= 0) return map;
-    PreferLargePages(map, (size_t)bytes);
+    built.map.entries.reset(bytes < SIZE_MAX ? (GlobeMapEntry*)malloc((size_t)bytes) : nullptr);
+    if (!built.map.entries && bytes != 0) {
+        built.error = kOutOfMemory;
+        return built;
+    }
+    if (N <= 0) return built;
+    PreferLargePages(built.map.entries.get(), (size_t)bytes);
 
     // The builder's own tables fail as the map's storage does.
     try {
-        MapBuilder(map, N, W).Build();
+        MapBuilder(built.map.entries.get(), N, W).Build();
     } catch (const std::bad_alloc&) {
-        Fail("Error in ", "BuildGlobeMap", "Out of memory");
+        return GlobeMapBuild{{kOutOfMemory}, {}};
     }
-    return map;
+    return built;
+}
+
+GlobeMap BuildGlobeMap(int N, int W) {
+    GlobeMapBuild built = TryBuildGlobeMap(N, W);
+    ExitOnFailure(built);
+    return std::move(built.map);
 }
 
 int AdvanceGlobeRotation(int rotationOffset, int W) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "canvas/CColor.h"
+#include "canvas/Outcome.h"
 
 // Where one window pixel looks on the texture before rotation.
 struct GlobeMapEntry {
@@ -10,11 +12,36 @@ struct GlobeMapEntry {
     uint16_t row;     // the pixel's own window row; 0 outside the disc
 };
 
-// N x N entries, row-major, from the C allocator; the caller frees it.
-typedef GlobeMapEntry* GlobeMap;
+struct GlobeMapBuild;
+
+// The N x N entries, row-major, in storage of their own that the map
+// releases when it goes (or when another map is moved into it). A map is
+// passed to ComposeGlobeFrame as it is: it reads as the address of its first
+// entry, null for an empty map (N = 0, or a map moved from).
+class GlobeMap {
+public:
+    operator const GlobeMapEntry*() const { return entries.get(); }
+
+private:
+    friend GlobeMapBuild TryBuildGlobeMap(int N, int W);
+    struct Release {
+        void operator()(GlobeMapEntry* entries) const;
+    };
+    std::unique_ptr<GlobeMapEntry, Release> entries;
+};
+
+// What TryBuildGlobeMap gives: the map, or, on failure, no map and the line
+// BuildGlobeMap prints ("Error in BuildGlobeMap : Out of memory").
+struct GlobeMapBuild : Outcome {
+    GlobeMap map;
+};
 
 // Builds the lookup table for a window of side N and a texture of width W.
+// Storage that cannot be obtained prints "Error in BuildGlobeMap : Out of
+// memory" on standard output and exits with status 1.
 GlobeMap BuildGlobeMap(int N, int W);
+// The same, as a value: never prints or exits.
+GlobeMapBuild TryBuildGlobeMap(int N, int W);
 
 // Writes the N x N frame for one rotation offset (0 ... W-1) into the top-left
 // square of destination, whose rows are destinationRowLength pixels long.

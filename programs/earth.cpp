@@ -11,7 +11,7 @@
 // platform needs it, SDL.h renames main to SDL_main, and SDL's main wrapper
 // then calls it as int SDL_main(int, char*[]), which no other form matches.
 // A failing allocation that throws (the frame buffer's) ends the run as any
-// other failure does: one line, status 1, nothing released.
+// other failure does: one line, status 1, the screen left open.
 int main(int, char*[]) {
     return RunProgram("earth", [] {
         GlobeViewer viewer("earth.tga");

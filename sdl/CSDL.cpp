@@ -1,8 +1,7 @@
 #include "sdl/CSDL.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
 CSDL SDL;
 
@@ -27,25 +26,19 @@ bool FellBackOnHiddenVideo() {
 
 }  // namespace
 
-void CSDL::Init(Uint32 flags) {
-    if (SDL_Init(flags) != 0) Fail("CSDL::Init");
-    if ((flags & SDL_INIT_VIDEO) != 0 && FellBackOnHiddenVideo()) {
-        SDL_SetError("No display available");
-        Fail("CSDL::Init");
-    }
-}
+void CSDL::Init(Uint32 flags) { ExitOnFailure(TryInit(flags)); }
 
 SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
-    SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);
-    if (!window) Fail("CSDL::CreateWindow");
+    SDL_Window* window = nullptr;
+    ExitOnFailure(TryCreateWindow(title, x, y, w, h, flags, window));
     return window;
 }
 
 void CSDL::DestroyWindow(SDL_Window* window) { SDL_DestroyWindow(window); }
 
 SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
-    if (!renderer) Fail("CSDL::CreateRenderer");
+    SDL_Renderer* renderer = nullptr;
+    ExitOnFailure(TryCreateRenderer(window, index, flags, renderer));
     return renderer;
 }
 
@@ -58,32 +51,69 @@ void CSDL::Delay(Uint32 ms) { SDL_Delay(ms); }
 int CSDL::PollEvent(SDL_Event* event) { return SDL_PollEvent(event); }
 
 void CSDL::SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
-    if (SDL_SetRenderDrawColor(renderer, r, g, b, a) != 0) Fail("CSDL::SetRenderDrawColor");
+    ExitOnFailure(TrySetRenderDrawColor(renderer, r, g, b, a));
 }
 
-void CSDL::RenderClear(SDL_Renderer* renderer) {
-    if (SDL_RenderClear(renderer) != 0) Fail("CSDL::RenderClear");
-}
+void CSDL::RenderClear(SDL_Renderer* renderer) { ExitOnFailure(TryRenderClear(renderer)); }
 
 void CSDL::RenderPresent(SDL_Renderer* renderer) { SDL_RenderPresent(renderer); }
 
 SDL_Texture* CSDL::CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
-    SDL_Texture* texture = SDL_CreateTexture(renderer, format, access, w, h);
-    if (!texture) Fail("CSDL::CreateTexture");
+    SDL_Texture* texture = nullptr;
+    ExitOnFailure(TryCreateTexture(renderer, format, access, w, h, texture));
     return texture;
 }
 
 void CSDL::UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch) {
-    if (SDL_UpdateTexture(texture, rect, pixels, pitch) != 0) Fail("CSDL::UpdateTexture");
+    ExitOnFailure(TryUpdateTexture(texture, rect, pixels, pitch));
 }
 
 void CSDL::DestroyTexture(SDL_Texture* texture) { SDL_DestroyTexture(texture); }
 
 void CSDL::RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect, const SDL_Rect* dstrect) {
-    if (SDL_RenderCopy(renderer, texture, srcrect, dstrect) != 0) Fail("CSDL::RenderCopy");
+    ExitOnFailure(TryRenderCopy(renderer, texture, srcrect, dstrect));
 }
 
-void CSDL::Fail(const char* tag) {
-    printf("Error in %s : %s\n", tag, SDL_GetError());
-    exit(1);
+Outcome CSDL::TryInit(Uint32 flags) {
+    if (SDL_Init(flags) != 0) return Failed("CSDL::Init");
+    if ((flags & SDL_INIT_VIDEO) != 0 && FellBackOnHiddenVideo()) {
+        SDL_SetError("No display available");
+        return Failed("CSDL::Init");
+    }
+    return {};
 }
+
+Outcome CSDL::TryCreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags, SDL_Window*& window) {
+    window = SDL_CreateWindow(title, x, y, w, h, flags);
+    return window ? Outcome{} : Failed("CSDL::CreateWindow");
+}
+
+Outcome CSDL::TryCreateRenderer(SDL_Window* window, int index, Uint32 flags, SDL_Renderer*& renderer) {
+    renderer = SDL_CreateRenderer(window, index, flags);
+    return renderer ? Outcome{} : Failed("CSDL::CreateRenderer");
+}
+
+Outcome CSDL::TrySetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+    return SDL_SetRenderDrawColor(renderer, r, g, b, a) != 0 ? Failed("CSDL::SetRenderDrawColor") : Outcome{};
+}
+
+Outcome CSDL::TryRenderClear(SDL_Renderer* renderer) {
+    return SDL_RenderClear(renderer) != 0 ? Failed("CSDL::RenderClear") : Outcome{};
+}
+
+Outcome CSDL::TryCreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h,
+                               SDL_Texture*& texture) {
+    texture = SDL_CreateTexture(renderer, format, access, w, h);
+    return texture ? Outcome{} : Failed("CSDL::CreateTexture");
+}
+
+Outcome CSDL::TryUpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch) {
+    return SDL_UpdateTexture(texture, rect, pixels, pitch) != 0 ? Failed("CSDL::UpdateTexture") : Outcome{};
+}
+
+Outcome CSDL::TryRenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
+                            const SDL_Rect* dstrect) {
+    return SDL_RenderCopy(renderer, texture, srcrect, dstrect) != 0 ? Failed("CSDL::RenderCopy") : Outcome{};
+}
+
+Outcome CSDL::Failed(const char* tag) { return {std::string("Error in ") + tag + " : " + SDL_GetError()}; }

@@ -2,10 +2,17 @@
 
 #include <SDL.h>
 
+#include "canvas/Outcome.h"
+
 // The one gate to SDL. Each operation calls the SDL function of the same name
 // with the caller's arguments unchanged; a failing call prints
 // "Error in CSDL::<name> : <SDL's error>" on standard output and exits with
 // status 1, so a returned handle is never null.
+//
+// The Try forms make the same calls and never print or exit: a failure comes
+// back as the line above, without its newline, and a handle that the call
+// makes comes back in the last argument (null on failure). The exiting
+// operations are the Try forms and one report each.
 class CSDL {
 public:
     // Also fails, with the text "No display available", when SDL found no
@@ -27,9 +34,19 @@ public:
     void DestroyTexture(SDL_Texture* texture);
     void RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect, const SDL_Rect* dstrect);
 
+    Outcome TryInit(Uint32 flags);
+    Outcome TryCreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags, SDL_Window*& window);
+    Outcome TryCreateRenderer(SDL_Window* window, int index, Uint32 flags, SDL_Renderer*& renderer);
+    Outcome TrySetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
+    Outcome TryRenderClear(SDL_Renderer* renderer);
+    Outcome TryCreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h, SDL_Texture*& texture);
+    Outcome TryUpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
+    Outcome TryRenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
+                          const SDL_Rect* dstrect);
+
 private:
-    // Prints "Error in <tag> : <SDL_GetError()>" and exits with status 1.
-    [[noreturn]] void Fail(const char* tag);
+    // "Error in <tag> : <SDL_GetError()>", the failure of the call named by tag.
+    Outcome Failed(const char* tag);
 };
 
 // The program's one SDL gate.

@@ -18,48 +18,75 @@ size_t PixelCount(int width, int height) {
 
 }  // namespace
 
-void CScreen::Init(const char* title, int w, int h) {
-    SDL.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
-    width = w;
-    height = h;
-    window = SDL.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, SDL_WINDOW_SHOWN);
-    renderer = SDL.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+// The process's screen is left as it is when the process ends (see CScreen.h).
+CScreen::~CScreen() {
+    if (open && this != &Screen) Close();
 }
 
-void CScreen::CreateFrameBuffer() {
-    texture = SDL.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+void CScreen::Init(const char* title, int w, int h) { ExitOnFailure(TryInit(title, w, h)); }
+
+void CScreen::CreateFrameBuffer() { ExitOnFailure(TryCreateFrameBuffer()); }
+
+void CScreen::Clear(CColor color) { ExitOnFailure(TryClear(color)); }
+
+void CScreen::Present() { ExitOnFailure(TryPresent()); }
+
+// Once SDL_Init has been called, SDL_Quit is due, even after a failure.
+Outcome CScreen::TryInit(const char* title, int w, int h) {
+    open = true;
+    Outcome started = SDL.TryInit(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+    if (!started) return started;
+    width = w;
+    height = h;
+    Outcome opened = SDL.TryCreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                                         SDL_WINDOW_SHOWN, window);
+    if (!opened) return opened;
+    return SDL.TryCreateRenderer(window, -1, SDL_RENDERER_ACCELERATED, renderer);
+}
+
+Outcome CScreen::TryCreateFrameBuffer() {
+    Outcome made = SDL.TryCreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height,
+                                        texture);
+    if (!made) return made;
     size_t count = PixelCount(width, height);
     pixels = new CColor[count];
     // A new buffer holds the word 0x00000000 everywhere, alpha included.
     std::fill_n(pixels, count, CColor(uint32_t{0}));
+    return made;
 }
 
-void CScreen::Clear(CColor color) {
+Outcome CScreen::TryClear(CColor color) {
     if (!pixels) {
-        SDL.SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
-        SDL.RenderClear(renderer);
-        return;
+        Outcome set = SDL.TrySetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+        if (!set) return set;
+        return SDL.TryRenderClear(renderer);
     }
     size_t count = PixelCount(width, height);
     for (size_t i = 0; i < count; ++i) pixels[i] = color;
+    return {};
 }
 
-void CScreen::Present() {
+Outcome CScreen::TryPresent() {
     if (pixels) {
-        SDL.UpdateTexture(texture, nullptr, pixels, width * static_cast<int>(sizeof(CColor)));
-        SDL.RenderCopy(renderer, texture, nullptr, nullptr);
+        Outcome uploaded = SDL.TryUpdateTexture(texture, nullptr, pixels, width * static_cast<int>(sizeof(CColor)));
+        if (!uploaded) return uploaded;
+        Outcome copied = SDL.TryRenderCopy(renderer, texture, nullptr, nullptr);
+        if (!copied) return copied;
     }
     SDL.RenderPresent(renderer);
+    return {};
 }
 
+// What a failed TryInit or TryCreateFrameBuffer did not make is null and
+// takes no call; a screen opened whole releases the buffer, the texture, the
+// renderer and the window, in that order.
 void CScreen::Close() {
-    if (pixels) {
-        delete[] pixels;
-        SDL.DestroyTexture(texture);
-    }
-    SDL.DestroyRenderer(renderer);
-    SDL.DestroyWindow(window);
+    delete[] pixels;
+    if (texture) SDL.DestroyTexture(texture);
+    if (renderer) SDL.DestroyRenderer(renderer);
+    if (window) SDL.DestroyWindow(window);
     SDL.Quit();
+    open = false;
 }
 
 Canvas CScreen::AsCanvas() const { return {pixels, width, height}; }

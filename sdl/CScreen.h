@@ -4,19 +4,36 @@
 
 #include "canvas/CColor.h"
 #include "canvas/Canvas.h"
+#include "canvas/Outcome.h"
 
 // The one window, its renderer, a frame texture and a software pixel buffer of
 // the same size. Users draw straight into pixels; Present shows it.
+//
+// Every operation that can fail has two forms: the exiting one prints the
+// failing SDL call's line ("Error in CSDL::<name> : <SDL's error>") and exits
+// with status 1, releasing nothing; the Try form never prints or exits and
+// gives that line back, leaving what it made so far to Close or the
+// destructor.
+//
+// The screen owns what it opens. Close releases the buffer, the texture, the
+// renderer and the window and quits SDL; a screen that goes without a Close
+// does the same in its destructor, and one closed already releases nothing
+// more. The process's one screen (Screen) is the exception: its destructor
+// releases nothing, since exit(), with which a failure ends the process, runs
+// it too.
 class CScreen {
 public:
-    int width;
-    int height;
-    SDL_Window* window;
-    SDL_Renderer* renderer;
-    SDL_Texture* texture;
-    CColor* pixels;  // width x height, row-major; null until CreateFrameBuffer
+    int width = 0;
+    int height = 0;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    CColor* pixels = nullptr;  // width x height, row-major; null until CreateFrameBuffer
 
-    CScreen() : pixels(nullptr) {}
+    CScreen() = default;
+    ~CScreen();
+    CScreen(const CScreen&) = delete;
+    CScreen& operator=(const CScreen&) = delete;
 
     // Starts SDL and opens a shown, fixed-size window with an accelerated renderer.
     void Init(const char* title, int w, int h);
@@ -28,6 +45,12 @@ public:
     void Present();
     // Releases the buffer, texture, renderer and window, then quits SDL.
     void Close();
+
+    Outcome TryInit(const char* title, int w, int h);
+    // A buffer that cannot be allocated throws std::bad_alloc, in both forms.
+    Outcome TryCreateFrameBuffer();
+    Outcome TryClear(CColor color);
+    Outcome TryPresent();
 
     // The pixel buffer as a canvas: null pixels until CreateFrameBuffer.
     Canvas AsCanvas() const;
@@ -43,6 +66,9 @@ public:
     void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, CColor color);
     void DrawImage(int x, int y, const CColor* image, int imageWidth, int imageHeight);
     void DrawText(int x, int y, const char* text, CColor color);
+
+private:
+    bool open = false;  // from Init, which starts SDL, until Close
 };
 
 // The program's one screen.

@@ -65,7 +65,6 @@ int main(int argc, char* argv[]) {
     TGA.Save(argv[3], N, N, picture, rle);
 
     delete[] picture;
-    free(map);
     delete[] texture;
     return 0;
 }

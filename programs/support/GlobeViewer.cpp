@@ -1,14 +1,12 @@
 #include "programs/support/GlobeViewer.h"
 
-#include <cstdlib>
-
 #include "files/CTGA.h"
 #include "programs/support/GlobeTexture.h"
 #include "sdl/CInput.h"
 #include "sdl/CScreen.h"
 
 GlobeViewer::GlobeViewer(const char* path) {
-    texture = TGA.Load(path, W, N);
+    texture.reset(TGA.Load(path, W, N));
     CheckGlobeTexture(path, W, N);
 
     Screen.Init("Earth", N, N);
@@ -20,7 +18,7 @@ GlobeViewer::GlobeViewer(const char* path) {
 
 bool GlobeViewer::Frame() {
     if (Input.QuitRequested()) return false;
-    ComposeGlobeFrame(texture, W, map, N, rotationOffset, Screen.pixels, Screen.width);
+    ComposeGlobeFrame(texture.get(), W, map, N, rotationOffset, Screen.pixels, Screen.width);
     shownOffset = rotationOffset;
     rotationOffset = AdvanceGlobeRotation(rotationOffset, W);
     Screen.Present();
@@ -30,10 +28,8 @@ bool GlobeViewer::Frame() {
 
 void GlobeViewer::Finish() {
     Screen.Close();
-    delete[] texture;
-    texture = nullptr;
-    free(map);
-    map = nullptr;
+    texture.reset();
+    map = GlobeMap();
 }
 
 int GlobeViewer::Offset() const { return shownOffset; }

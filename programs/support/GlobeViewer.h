@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "canvas/CColor.h"
 #include "globe/Globe.h"
 #include "programs/support/FrameLoop.h"
@@ -28,8 +30,8 @@ public:
 protected:
     int W = 0;
     int N = 0;
-    CColor* texture = nullptr;
-    GlobeMap map = nullptr;
+    std::unique_ptr<CColor[]> texture;
+    GlobeMap map;
     int rotationOffset = 0;
     int shownOffset = 0;
 };

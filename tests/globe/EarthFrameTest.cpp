@@ -53,9 +53,9 @@ protected:
     // The frame composed in this process for a rotation offset.
     static std::vector<CColor> ComposedFrame(int rotationOffset) {
         std::vector<CColor> texture = Texture();
-        std::unique_ptr<GlobeMapEntry, decltype(&free)> map(BuildGlobeMap(kN, kW), &free);
+        GlobeMap map = BuildGlobeMap(kN, kW);
         std::vector<CColor> frame((size_t)kN * kN);
-        ComposeGlobeFrame(texture.data(), kW, map.get(), kN, rotationOffset, frame.data(), kN);
+        ComposeGlobeFrame(texture.data(), kW, map, kN, rotationOffset, frame.data(), kN);
         return frame;
     }
 

@@ -35,7 +35,7 @@ TEST(BuildGlobeMap, ReportsStorageThatCannotBeObtained) {
             struct rlimit addressSpace;
             addressSpace.rlim_cur = addressSpace.rlim_max = (rlim_t)1 << 31;
             setrlimit(RLIMIT_AS, &addressSpace);
-            free(BuildGlobeMap(32768, 1024));
+            BuildGlobeMap(32768, 1024);
         },
         "Error in BuildGlobeMap : Out of memory");
 }

@@ -33,7 +33,6 @@ Image Composed(const Image& texture, int offset) {
     GlobeMap map = BuildGlobeMap(N, W);
     Image frame(N, N);
     ComposeGlobeFrame(texture.pixels.data(), W, map, N, offset, frame.pixels.data(), N);
-    std::free(map);
     return frame;
 }
 

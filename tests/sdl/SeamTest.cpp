@@ -5,20 +5,25 @@
 // From a forced failure on, every call is also printed on standard output,
 // so that a call made on the way out shows in the process's output.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "globe/Globe.h"
 #include "sdl/CInput.h"
 #include "sdl/CSDL.h"
 #include "sdl/CScreen.h"
 #include "tests/support/TestKit.h"
+
+using namespace kit;
 
 namespace {
 
@@ -66,14 +71,26 @@ void Log(const char* name, Args... args) {
     if (logging || printing) Record(Call(name, args...));
 }
 
-// The forced result for this call, or the real one.
-template <typename Real>
-int Status(const char* name, Real real) {
-    if (!forcedCall || std::strcmp(forcedCall, name) != 0) return real();
+// Whether this call's result is forced; if so, sets SDL's error text and
+// prints every call from here on.
+bool Forced(const char* name) {
+    if (!forcedCall || std::strcmp(forcedCall, name) != 0) return false;
     if (forcedError) SDL_SetError("%s", forcedError);
     else SDL_ClearError();
     printing = true;
-    return forcedStatus;
+    return true;
+}
+
+// The forced status for this call, or the real one.
+template <typename Real>
+int Status(const char* name, Real real) {
+    return Forced(name) ? forcedStatus : real();
+}
+
+// A forced null for this call, or the real handle.
+template <typename Real>
+auto Handle(const char* name, Real real) -> decltype(real()) {
+    return Forced(name) ? nullptr : real();
 }
 
 }  // namespace
@@ -111,15 +128,15 @@ int __wrap_SDL_Init(Uint32 flags) {
 }
 SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
     Log("CreateWindow", title, x, y, w, h, flags);
-    return __real_SDL_CreateWindow(title, x, y, w, h, flags);
+    return Handle("CreateWindow", [&] { return __real_SDL_CreateWindow(title, x, y, w, h, flags); });
 }
 SDL_Renderer* __wrap_SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
     Log("CreateRenderer", window, index, flags);
-    return __real_SDL_CreateRenderer(window, index, flags);
+    return Handle("CreateRenderer", [&] { return __real_SDL_CreateRenderer(window, index, flags); });
 }
 SDL_Texture* __wrap_SDL_CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
     Log("CreateTexture", renderer, format, access, w, h);
-    return __real_SDL_CreateTexture(renderer, format, access, w, h);
+    return Handle("CreateTexture", [&] { return __real_SDL_CreateTexture(renderer, format, access, w, h); });
 }
 int __wrap_SDL_SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
     Log("SetRenderDrawColor", renderer, r, g, b, a);
@@ -278,6 +295,69 @@ TEST_F(ScreenCalls, CloseWithoutABufferDestroysRendererAndWindowAndQuits) {
                                                 }));
 }
 
+// A screen that goes without a Close releases what Close would, in the same
+// order; one closed already releases nothing more.
+TEST(ScreenOwnership, AScreenReleasesOnDestructionWhatCloseWould) {
+    const void* texture = nullptr;
+    const void* renderer = nullptr;
+    const void* window = nullptr;
+    Calls calls = CallsOf([&] {
+        CScreen screen;
+        screen.Init("Seam", 16, 8);
+        screen.CreateFrameBuffer();
+        trackedArray = screen.pixels;
+        texture = screen.texture;
+        renderer = screen.renderer;
+        window = screen.window;
+        callLog.clear();
+    });
+    EXPECT_EQ(calls, (Calls{
+                         "delete[] pixels",
+                         Call("DestroyTexture", texture),
+                         Call("DestroyRenderer", renderer),
+                         Call("DestroyWindow", window),
+                         Call("Quit"),
+                     }));
+}
+
+TEST(ScreenOwnership, AClosedScreenReleasesNothingMoreOnDestruction) {
+    std::optional<CScreen> screen(std::in_place);
+    screen->Init("Seam", 16, 8);
+    screen->CreateFrameBuffer();
+    screen->Close();
+    EXPECT_EQ(CallsOf([&] { screen.reset(); }), Calls{});
+}
+
+// A screen whose window SDL refused has SDL to shut down, and nothing else.
+TEST(ScreenOwnership, AScreenThatFailedToOpenQuitsSDLOnDestruction) {
+    Calls calls = CallsOf([&] {
+        CScreen screen;
+        forcedCall = "CreateWindow";
+        forcedError = "forced";
+        Outcome opened = screen.TryInit("Seam", 16, 8);
+        forcedCall = nullptr;
+        printing = false;
+        EXPECT_EQ(opened.error, "Error in CSDL::CreateWindow : forced");
+        callLog.clear();
+    });
+    EXPECT_EQ(calls, Calls{Call("Quit")});
+}
+
+// exit() runs the destructors of static objects: the process's screen,
+// left open, makes no call on the way out.
+TEST(ScreenOwnership, TheProcessScreenReleasesNothingWhenTheProcessExits) {
+    EXPECT_EXIT(
+        {
+            SendOutputToTheCheckedStream();
+            Screen.Init("Seam", 16, 8);
+            Screen.CreateFrameBuffer();
+            trackedArray = Screen.pixels;
+            printing = true;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), Exactly(""));
+}
+
 TEST_F(ScreenCalls, InputPollsOnceAndDelaysWithTheSameValue) {
     Open(16, 8);
     SDL_Event quit{};
@@ -341,5 +421,161 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(test.param.call) + "Status" + std::to_string(test.param.status) +
                (test.param.error ? "" : "WithoutText");
     });
+
+// One failure of a library operation, provoked in a child process: the value
+// form gives the line and leaves the process alone (it then ends normally,
+// and its screen makes no call on the way out), and the exiting form prints
+// the same line and exits with status 1.
+struct LibraryFailure {
+    const char* name;
+    void (*provoke)();
+    const char* line;
+    Outcome (*valueForm)();
+    void (*exitingForm)();
+};
+
+void PrintTo(const LibraryFailure& failure, std::ostream* os) { *os << failure.name; }
+
+// Forces a failure of the SDL call named, with the error text "forced".
+template <const char* call>
+void Force() {
+    forcedCall = call;
+    forcedStatus = 1;
+    forcedError = "forced";
+}
+
+// The most the process may map: too little for a globe map of side 32768.
+void LimitAddressSpace() {
+    struct rlimit addressSpace;
+    addressSpace.rlim_cur = addressSpace.rlim_max = (rlim_t)1 << 31;
+    setrlimit(RLIMIT_AS, &addressSpace);
+}
+
+constexpr char kInit[] = "Init", kCreateWindow[] = "CreateWindow", kCreateRenderer[] = "CreateRenderer",
+               kCreateTexture[] = "CreateTexture", kSetRenderDrawColor[] = "SetRenderDrawColor",
+               kRenderClear[] = "RenderClear", kUpdateTexture[] = "UpdateTexture", kRenderCopy[] = "RenderCopy";
+
+// The screen opened as the programs open it, up to the operation under test.
+void Open() { Screen.Init("Seam", 16, 8); }
+void OpenBuffered() {
+    Open();
+    Screen.CreateFrameBuffer();
+}
+
+class LibraryFailures : public ::testing::TestWithParam<LibraryFailure> {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_P(LibraryFailures, TheValueFormGivesTheLineTheExitingFormPrintsBeforeStatus1) {
+    const LibraryFailure& failure = GetParam();
+    if (failure.provoke == LimitAddressSpace && (AddressSanitizerBuild() || ThreadSanitizerBuild()))
+        GTEST_SKIP() << "the sanitizer's allocator cannot be limited this way";
+    EXPECT_EXIT(
+        {
+            SendOutputToTheCheckedStream();
+            failure.provoke();
+            Outcome outcome = failure.valueForm();
+            std::printf("%s\n", outcome ? "(success)" : outcome.error.c_str());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), Exactly(std::string(failure.line) + "\n"));
+    EXPECT_EXITS_WITH_LINE(
+        {
+            failure.provoke();
+            failure.exitingForm();
+        },
+        failure.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ValueAndExitingForms, LibraryFailures,
+    ::testing::Values(
+        LibraryFailure{"CSDL_Init", Force<kInit>, "Error in CSDL::Init : forced", [] { return SDL.TryInit(0x21); },
+                       [] { SDL.Init(0x21); }},
+        LibraryFailure{"CSDL_CreateWindow", Force<kCreateWindow>, "Error in CSDL::CreateWindow : forced",
+                       [] {
+                           SDL_Window* window = nullptr;
+                           return SDL.TryCreateWindow("Seam", 0, 0, 16, 8, 0, window);
+                       },
+                       [] { SDL.CreateWindow("Seam", 0, 0, 16, 8, 0); }},
+        LibraryFailure{"CSDL_CreateRenderer", Force<kCreateRenderer>, "Error in CSDL::CreateRenderer : forced",
+                       [] {
+                           SDL_Renderer* renderer = nullptr;
+                           return SDL.TryCreateRenderer(nullptr, -1, 0, renderer);
+                       },
+                       [] { SDL.CreateRenderer(nullptr, -1, 0); }},
+        LibraryFailure{"CSDL_CreateTexture", Force<kCreateTexture>, "Error in CSDL::CreateTexture : forced",
+                       [] {
+                           SDL_Texture* texture = nullptr;
+                           return SDL.TryCreateTexture(nullptr, 0, 0, 16, 8, texture);
+                       },
+                       [] { SDL.CreateTexture(nullptr, 0, 0, 16, 8); }},
+        LibraryFailure{"CSDL_SetRenderDrawColor", Force<kSetRenderDrawColor>,
+                       "Error in CSDL::SetRenderDrawColor : forced",
+                       [] { return SDL.TrySetRenderDrawColor(nullptr, 0, 0, 0, 0); },
+                       [] { SDL.SetRenderDrawColor(nullptr, 0, 0, 0, 0); }},
+        LibraryFailure{"CSDL_RenderClear", Force<kRenderClear>, "Error in CSDL::RenderClear : forced",
+                       [] { return SDL.TryRenderClear(nullptr); }, [] { SDL.RenderClear(nullptr); }},
+        LibraryFailure{"CSDL_UpdateTexture", Force<kUpdateTexture>, "Error in CSDL::UpdateTexture : forced",
+                       [] { return SDL.TryUpdateTexture(nullptr, nullptr, nullptr, 0); },
+                       [] { SDL.UpdateTexture(nullptr, nullptr, nullptr, 0); }},
+        LibraryFailure{"CSDL_RenderCopy", Force<kRenderCopy>, "Error in CSDL::RenderCopy : forced",
+                       [] { return SDL.TryRenderCopy(nullptr, nullptr, nullptr, nullptr); },
+                       [] { SDL.RenderCopy(nullptr, nullptr, nullptr, nullptr); }},
+        LibraryFailure{"CScreen_Init_SDL", Force<kInit>, "Error in CSDL::Init : forced",
+                       [] { return Screen.TryInit("Seam", 16, 8); }, Open},
+        LibraryFailure{"CScreen_Init_window", Force<kCreateWindow>, "Error in CSDL::CreateWindow : forced",
+                       [] { return Screen.TryInit("Seam", 16, 8); }, Open},
+        LibraryFailure{"CScreen_Init_renderer", Force<kCreateRenderer>, "Error in CSDL::CreateRenderer : forced",
+                       [] { return Screen.TryInit("Seam", 16, 8); }, Open},
+        LibraryFailure{"CScreen_CreateFrameBuffer", Force<kCreateTexture>, "Error in CSDL::CreateTexture : forced",
+                       [] {
+                           Open();
+                           return Screen.TryCreateFrameBuffer();
+                       },
+                       OpenBuffered},
+        LibraryFailure{"CScreen_Clear_colour", Force<kSetRenderDrawColor>,
+                       "Error in CSDL::SetRenderDrawColor : forced",
+                       [] {
+                           Open();
+                           return Screen.TryClear(CColor(1, 2, 3, 4));
+                       },
+                       [] {
+                           Open();
+                           Screen.Clear(CColor(1, 2, 3, 4));
+                       }},
+        LibraryFailure{"CScreen_Clear_target", Force<kRenderClear>, "Error in CSDL::RenderClear : forced",
+                       [] {
+                           Open();
+                           return Screen.TryClear(CColor(1, 2, 3, 4));
+                       },
+                       [] {
+                           Open();
+                           Screen.Clear(CColor(1, 2, 3, 4));
+                       }},
+        LibraryFailure{"CScreen_Present_upload", Force<kUpdateTexture>, "Error in CSDL::UpdateTexture : forced",
+                       [] {
+                           OpenBuffered();
+                           return Screen.TryPresent();
+                       },
+                       [] {
+                           OpenBuffered();
+                           Screen.Present();
+                       }},
+        LibraryFailure{"CScreen_Present_copy", Force<kRenderCopy>, "Error in CSDL::RenderCopy : forced",
+                       [] {
+                           OpenBuffered();
+                           return Screen.TryPresent();
+                       },
+                       [] {
+                           OpenBuffered();
+                           Screen.Present();
+                       }},
+        // 32768^2 entries of 4 bytes: 4 GiB, beyond the limit of 2 GiB.
+        LibraryFailure{"BuildGlobeMap_storage", LimitAddressSpace, "Error in BuildGlobeMap : Out of memory",
+                       [] { return Outcome(TryBuildGlobeMap(32768, 1024)); },
+                       [] { BuildGlobeMap(32768, 1024); }}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -13,13 +13,13 @@
 #include "globe/GlobeCompose.h"
 #include "tests/support/GlobeReference.h"
 
-// A built map that frees itself.
+// A built map and its side.
 class BuiltMap {
 public:
-    BuiltMap(int side, int W) : N(side), entries(BuildGlobeMap(side, W), &free) {}
+    BuiltMap(int side, int W) : N(side), entries(BuildGlobeMap(side, W)) {}
 
-    GlobeMapEntry At(int i, int j) const { return entries.get()[(size_t)i * (size_t)N + (size_t)j]; }
-    const GlobeMapEntry* Data() const { return entries.get(); }
+    GlobeMapEntry At(int i, int j) const { return Data()[(size_t)i * (size_t)N + (size_t)j]; }
+    const GlobeMapEntry* Data() const { return entries; }
 
     // Whether pixel (i, j) lies in the disc. Rows below the top are told by
     // their own row number; the top row's only possible disc pixel has column
@@ -32,7 +32,7 @@ public:
     const int N;
 
 private:
-    std::unique_ptr<GlobeMapEntry, decltype(&free)> entries;
+    GlobeMap entries;
 };
 
 // Sides N and texture widths W on which the built map is checked entry by

@@ -35,14 +35,14 @@ inline Image EarthFrameOf(const std::string& earthFrame, const std::string& dire
 inline Recogniser GlobeFrames(const Image& texture) {
     const int W = texture.width;
     const int N = texture.height;
-    std::shared_ptr<GlobeMapEntry> map(BuildGlobeMap(N, W), free);
+    auto map = std::make_shared<GlobeMap>(BuildGlobeMap(N, W));
     return [&texture, W, N, map](const Image& shot) -> std::optional<size_t> {
         if (shot.width != N || shot.height != N) return std::nullopt;
         Image frame(N, N);
         for (int offset = 0; offset < W; ++offset) {
             if (!SameRGB(shot.At(0, 0), texture.At(offset, 0))) continue;
             if (!SameRGB(shot.At(0, N / 2), texture.At(offset, N / 2))) continue;
-            ComposeGlobeFrame(texture.pixels.data(), W, map.get(), N, offset, frame.pixels.data(), N);
+            ComposeGlobeFrame(texture.pixels.data(), W, *map, N, offset, frame.pixels.data(), N);
             if (SameRGB(shot, frame)) return offset;
         }
         return std::nullopt;
