@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "canvas/CColor.h"
+#include "canvas/WideMultiply.h"
 
 namespace draw {
 
@@ -28,13 +29,10 @@ public:
     friend PortableInt128 operator-(PortableInt128 a) { return Words(~a.high + (a.low == 0 ? 1 : 0), ~a.low + 1); }
     friend PortableInt128 operator-(PortableInt128 a, PortableInt128 b) { return a + -b; }
     friend PortableInt128 operator*(PortableInt128 a, PortableInt128 b) {
-        // The low words' full product, from 32-bit halves, and the cross
-        // terms that reach the high word.
-        uint64_t aLow = a.low & 0xFFFFFFFFu, aHigh = a.low >> 32, bLow = b.low & 0xFFFFFFFFu, bHigh = b.low >> 32;
-        uint64_t lowLow = aLow * bLow, lowHigh = aLow * bHigh, highLow = aHigh * bLow;
-        uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
-        uint64_t productHigh = aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
-        return Words(productHigh + a.high * b.low + a.low * b.high, (middle << 32) | (lowLow & 0xFFFFFFFFu));
+        // The low words' full product, and the cross terms that reach the high word.
+        uint64_t high, low;
+        MultiplyWide(a.low, b.low, high, low);
+        return Words(high + a.high * b.low + a.low * b.high, low);
     }
     friend PortableInt128 operator/(PortableInt128 a, PortableInt128 b) {
         PortableInt128 quotient, remainder;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "canvas/WideMultiply.h"
+
 namespace {
 
 // The extended format's exponent range for normal numbers.
@@ -19,19 +21,6 @@ int LeadingZeros(uint64_t value) {
         count++;
     }
     return count;
-}
-
-// The full 128-bit product of two 64-bit values, from 32-bit halves.
-void MultiplyWide(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
-    uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
-    uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
-    uint64_t lowLow = aLow * bLow;
-    uint64_t lowHigh = aLow * bHigh;
-    uint64_t highLow = aHigh * bLow;
-    uint64_t highHigh = aHigh * bHigh;
-    uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
-    low = (middle << 32) | (lowLow & 0xFFFFFFFFu);
-    high = highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
 }
 
 // value >> shift on a 128-bit (high, low) pair, for shift in 0 ... 127,

@@ -54,94 +54,109 @@ namespace {
     return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), (const int*)values, index, inUse, 4);
 }
 
-}  // namespace
+// What the groups of one row share, and the general steps for a group.
+struct Avx2RowSteps : RowScalars {
+    [[gnu::target("avx2")]] Avx2RowSteps(const Frame& frame, int i)
+        : RowScalars(frame, i),
+          offset(_mm256_set1_epi32((int)frame.offset)),
+          widthVector(_mm256_set1_epi32((int)frame.width)),
+          lastTexel(_mm256_set1_epi32((int)frame.width - 1)),
+          lastPlain(_mm256_set1_epi32((int)frame.lastPlainColumn)),
+          bandStart(_mm256_set1_epi32(kWidestWindow - (int)frame.lastPlainColumn)),
+          rowWords(_mm256_set1_epi32((int)rowWord)),
+          lastColumn(_mm256_set1_epi32((int)frame.width / 2)),
+          outsideTexel(_mm256_set1_epi32((int)frame.outsideTexel)) {}
 
-[[gnu::target("avx2")]] void Avx2Row(const Frame& frame, int i, const GlobeMapEntry* entries, int N, CColor* out) {
-    // The frame's fields as the loop reads them, copied: the pixel stores
-    // could otherwise alias them.
-    const uint32_t* textureRow = (const uint32_t*)(frame.texture + (size_t)i * frame.width);
-    const uint32_t* textureEnd = (const uint32_t*)frame.textureEnd;
-    const uint32_t* darkening = frame.darkening;
-    const uint32_t* darkeningEnd = frame.darkeningEnd;
-    const uint32_t textureWidth = frame.width;
-    const uint32_t textureOffset = frame.offset;
-    const uint32_t lastPlainColumn = frame.lastPlainColumn;
-    const uint32_t rowWord = (uint32_t)i << 16;  // the entry word of column 0 in this row
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i rowWords = _mm256_set1_epi32((int)rowWord);
-    const __m256i offset = _mm256_set1_epi32((int)frame.offset);
-    const __m256i lastTexel = _mm256_set1_epi32((int)frame.width - 1);
-    const __m256i width = _mm256_set1_epi32((int)frame.width);
-    const __m256i lastPlain = _mm256_set1_epi32((int)frame.lastPlainColumn);
-    const __m256i lastColumn = _mm256_set1_epi32((int)frame.width / 2);
-    const __m256i bandStart = _mm256_set1_epi32(kWidestWindow - (int)frame.lastPlainColumn);
-    const __m256i seven = _mm256_set1_epi32(7);
-    const __m256i fifteen = _mm256_set1_epi32(15);
-    const __m256i outsideTexel = _mm256_set1_epi32((int)frame.outsideTexel);
-    int j = 0;
-    for (; j + 8 <= N; j += 8) {
-        __m256i words = _mm256_loadu_si256((const __m256i*)(entries + j));
-        // An entry of this row with a column up to W/2, less the row's word,
-        // is its column; any other entry gives more than W/2.
-        __m256i column = _mm256_sub_epi32(words, rowWords);
-        __m256i own = _mm256_cmpeq_epi32(_mm256_min_epu32(column, lastColumn), column);
-        unsigned ownBits = LaneBits8(own);
-        if (ownBits == 0xFF) {
-            // Most groups: the columns lie within 16 of the first lane's and
-            // their texels within the texture row without wrapping, so one
-            // window of the row holds them all, and the same window of the
-            // factor table their factors.
-            const uint32_t firstColumn = EntryWord(entries[j]) - rowWord;
-            uint32_t first = firstColumn + textureOffset;
-            if (first >= textureWidth) first -= textureWidth;
-            __m256i fromFirst = _mm256_sub_epi32(column, _mm256_set1_epi32((int)firstColumn));
-            if (first + 16 <= textureWidth &&
-                LaneBits8(_mm256_cmpeq_epi32(_mm256_min_epu32(fromFirst, fifteen), fromFirst)) == 0xFF) {
-                __m256i second = _mm256_cmpgt_epi32(fromFirst, seven);
-                const uint32_t* window = textureRow + first;
-                __m256i texel = _mm256_blendv_epi8(
-                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)window), fromFirst),
-                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(window + 8)), fromFirst), second);
-                __m256i dark = _mm256_cmpgt_epi32(column, lastPlain);
-                if (!_mm256_testz_si256(dark, dark)) {
-                    // A dark lane puts the first column at most 15 left of
-                    // the band: the window starts inside the table.
-                    const uint32_t* factors = darkening + (kWidestWindow + firstColumn - lastPlainColumn);
-                    texel = Darken8(
-                        texel,
-                        _mm256_blendv_epi8(
-                            _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)factors), fromFirst),
-                            _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(factors + 8)), fromFirst),
-                            second));
-                }
-                _mm256_storeu_si256((__m256i*)(out + j), texel);
-                continue;
-            }
-        }
-        __m256i outside = _mm256_andnot_si256(own, _mm256_cmpeq_epi32(words, zero));
-        unsigned outsideBits = LaneBits8(outside);
-        if (outsideBits == 0xFF) {
-            _mm256_storeu_si256((__m256i*)(out + j), outsideTexel);
-            continue;
-        }
-        if ((ownBits | outsideBits) != 0xFF) {
-            for (int lane = 0; lane < 8; lane++) out[j + lane].SetWord(frame.Pixel(entries[j + lane]));
-            continue;
-        }
-        unsigned firstLane = (unsigned)__builtin_ctz(ownBits);
+    // The texels of the lanes in `own` (ownBits, the first of them
+    // firstLane), whose columns are `column`, darkened where the column lies
+    // in the band.
+    [[gnu::target("avx2")]] __m256i Texels(__m256i column, __m256i own, unsigned ownBits, unsigned firstLane) const {
         // offset + column, less W once past the texture's end.
         __m256i index = _mm256_add_epi32(column, offset);
-        index = _mm256_sub_epi32(index, _mm256_and_si256(_mm256_cmpgt_epi32(index, lastTexel), width));
+        index = _mm256_sub_epi32(index, _mm256_and_si256(_mm256_cmpgt_epi32(index, lastTexel), widthVector));
         __m256i texel = Fetch8(textureRow, textureEnd, index, own, ownBits, firstLane);
         __m256i dark = _mm256_and_si256(own, _mm256_cmpgt_epi32(column, lastPlain));
         if (!_mm256_testz_si256(dark, dark)) {
             // Column c's factor is entry c - W/3 + kWidestWindow of the table,
             // or entry 0 (also "unchanged") for columns further left.
-            __m256i factorIndex = _mm256_max_epi32(_mm256_add_epi32(column, bandStart), zero);
+            __m256i factorIndex = _mm256_max_epi32(_mm256_add_epi32(column, bandStart), _mm256_setzero_si256());
             texel = Darken8(texel, Fetch8(darkening, darkeningEnd, factorIndex, own, ownBits, firstLane));
         }
-        _mm256_storeu_si256((__m256i*)(out + j), _mm256_blendv_epi8(texel, outsideTexel, outside));
+        return texel;
     }
+
+    const __m256i offset;
+    const __m256i widthVector;
+    const __m256i lastTexel;
+    const __m256i lastPlain;
+    const __m256i bandStart;
+    const __m256i rowWords;
+    const __m256i lastColumn;
+    const __m256i outsideTexel;
+};
+
+// One group of eight pixels starting at pixel j. Reads the frame only for
+// pixels composed by the formula: the pixel stores could alias its fields,
+// which `row` holds copied.
+[[gnu::target("avx2"), gnu::always_inline]] inline void Avx2Group(const Frame& frame, const Avx2RowSteps& row,
+                                                                   const GlobeMapEntry* entries, int j, CColor* out) {
+    const __m256i fifteen = _mm256_set1_epi32(15);
+    __m256i words = _mm256_loadu_si256((const __m256i*)(entries + j));
+    // An entry of this row with a column up to W/2, less the row's word, is
+    // its column; any other entry gives more than W/2.
+    __m256i column = _mm256_sub_epi32(words, row.rowWords);
+    __m256i own = _mm256_cmpeq_epi32(_mm256_min_epu32(column, row.lastColumn), column);
+    unsigned ownBits = LaneBits8(own);
+    if (ownBits == 0xFF) {
+        // Most groups: the columns lie within 16 of the first lane's and
+        // their texels within the texture row without wrapping, so one
+        // window of the row holds them all, and the same window of the
+        // factor table their factors.
+        const uint32_t firstColumn = EntryWord(entries[j]) - row.rowWord;
+        const uint32_t first = row.TexelIndex(firstColumn);
+        __m256i fromFirst = _mm256_sub_epi32(column, _mm256_set1_epi32((int)firstColumn));
+        if (first + 16 <= row.width &&
+            LaneBits8(_mm256_cmpeq_epi32(_mm256_min_epu32(fromFirst, fifteen), fromFirst)) == 0xFF) {
+            __m256i second = _mm256_cmpgt_epi32(fromFirst, _mm256_set1_epi32(7));
+            const uint32_t* window = row.textureRow + first;
+            __m256i texel = _mm256_blendv_epi8(
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)window), fromFirst),
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(window + 8)), fromFirst), second);
+            __m256i dark = _mm256_cmpgt_epi32(column, row.lastPlain);
+            if (!_mm256_testz_si256(dark, dark)) {
+                // A dark lane puts the first column at most 15 left of the
+                // band: the window starts inside the table.
+                const uint32_t* factors = row.darkening + (kWidestWindow + firstColumn - row.lastPlainColumn);
+                texel = Darken8(
+                    texel, _mm256_blendv_epi8(
+                               _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)factors), fromFirst),
+                               _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(factors + 8)), fromFirst),
+                               second));
+            }
+            _mm256_storeu_si256((__m256i*)(out + j), texel);
+            return;
+        }
+    }
+    __m256i outside = _mm256_andnot_si256(own, _mm256_cmpeq_epi32(words, _mm256_setzero_si256()));
+    unsigned outsideBits = LaneBits8(outside);
+    if (outsideBits == 0xFF) {
+        _mm256_storeu_si256((__m256i*)(out + j), row.outsideTexel);
+        return;
+    }
+    if ((ownBits | outsideBits) != 0xFF) {
+        for (int lane = 0; lane < 8; lane++) out[j + lane].SetWord(frame.Pixel(entries[j + lane]));
+        return;
+    }
+    __m256i texel = row.Texels(column, own, ownBits, (unsigned)__builtin_ctz(ownBits));
+    _mm256_storeu_si256((__m256i*)(out + j), _mm256_blendv_epi8(texel, row.outsideTexel, outside));
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] void Avx2Row(const Frame& frame, int i, const GlobeMapEntry* entries, int N, CColor* out) {
+    const Avx2RowSteps row(frame, i);
+    int j = 0;
+    for (; j + 8 <= N; j += 8) Avx2Group(frame, row, entries, j, out);
     for (; j < N; j++) out[j].SetWord(frame.Pixel(entries[j]));
 }
 

@@ -67,29 +67,16 @@ namespace {
 }
 
 // What the groups of one row share, and the general steps for a group.
-struct Avx512RowSteps {
+struct Avx512RowSteps : RowScalars {
     [[gnu::target("avx512f")]] Avx512RowSteps(const Frame& frame, int i)
-        : textureRow((const uint32_t*)(frame.texture + (size_t)i * frame.width)),
-          textureEnd((const uint32_t*)frame.textureEnd),
-          darkening(frame.darkening),
-          darkeningEnd(frame.darkeningEnd),
-          width(frame.width),
-          offsetScalar(frame.offset),
-          lastPlainScalar(frame.lastPlainColumn),
+        : RowScalars(frame, i),
           offset(_mm512_set1_epi32((int)frame.offset)),
           widthVector(_mm512_set1_epi32((int)frame.width)),
           lastPlain(_mm512_set1_epi32((int)frame.lastPlainColumn)),
           bandStart(_mm512_set1_epi32(kWidestWindow - (int)frame.lastPlainColumn)),
-          rowWord((uint32_t)i << 16),
           rowWords(_mm512_set1_epi32((int)rowWord)),
           lastColumn(_mm512_set1_epi32((int)frame.width / 2)),
           outsideTexel(_mm512_set1_epi32((int)frame.outsideTexel)) {}
-
-    // The texel of column c in this row: offset + c, less W once past the
-    // texture's end.
-    uint32_t TexelIndex(uint32_t c) const {
-        return c + offsetScalar >= width ? c + offsetScalar - width : c + offsetScalar;
-    }
 
     // The texels of the lanes in `own`, whose columns are `column`, darkened
     // where the column lies in the band; firstColumn is the smallest of their
@@ -104,24 +91,16 @@ struct Avx512RowSteps {
             // table, or entry 0 (also "unchanged") for columns further left.
             __m512i factorIndex = _mm512_max_epi32(_mm512_add_epi32(column, bandStart), _mm512_setzero_si512());
             uint32_t firstFactor =
-                firstColumn + kWidestWindow > lastPlainScalar ? firstColumn + kWidestWindow - lastPlainScalar : 0;
+                firstColumn + kWidestWindow > lastPlainColumn ? firstColumn + kWidestWindow - lastPlainColumn : 0;
             texel = Darken16(texel, Fetch16(darkening, darkeningEnd, factorIndex, own, firstFactor));
         }
         return texel;
     }
 
-    const uint32_t* const textureRow;
-    const uint32_t* const textureEnd;
-    const uint32_t* const darkening;
-    const uint32_t* const darkeningEnd;
-    const uint32_t width;
-    const uint32_t offsetScalar;
-    const uint32_t lastPlainScalar;
     const __m512i offset;
     const __m512i widthVector;
     const __m512i lastPlain;
     const __m512i bandStart;
-    const uint32_t rowWord;  // the entry word of column 0 in this row
     const __m512i rowWords;
     const __m512i lastColumn;
     const __m512i outsideTexel;
@@ -153,7 +132,7 @@ struct Avx512RowSteps {
             if (_mm512_mask_cmpgt_epu32_mask(lanes, column, row.lastPlain)) {
                 // A dark lane puts the first column at most 31 left of the
                 // band: the window starts inside the table.
-                const uint32_t* factors = row.darkening + (kWidestWindow + firstColumn - row.lastPlainScalar);
+                const uint32_t* factors = row.darkening + (kWidestWindow + firstColumn - row.lastPlainColumn);
                 texel = Darken16(texel, _mm512_permutex2var_epi32(_mm512_loadu_si512(factors), fromFirst,
                                                                   _mm512_loadu_si512(factors + 16)));
             }

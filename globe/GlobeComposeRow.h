@@ -72,6 +72,36 @@ using RowComposer = void (*)(const Frame& frame, int i, const GlobeMapEntry* ent
 // entry of another row or a column past W/2 (no map that BuildGlobeMap
 // builds has one) is composed pixel by pixel, by the formula.
 //
+// What a vector path reads of the frame for one row, copied: the stores of
+// its pixels could otherwise alias the frame's fields. Each path adds its
+// vectors of the same values.
+struct RowScalars {
+    RowScalars(const Frame& frame, int i)
+        : textureRow((const uint32_t*)(frame.texture + (size_t)i * frame.width)),
+          textureEnd((const uint32_t*)frame.textureEnd),
+          darkening(frame.darkening),
+          darkeningEnd(frame.darkeningEnd),
+          width(frame.width),
+          textureOffset(frame.offset),
+          lastPlainColumn(frame.lastPlainColumn),
+          rowWord((uint32_t)i << 16) {}
+
+    // The texel of column c in this row: offset + c, less W once past the
+    // texture's end.
+    uint32_t TexelIndex(uint32_t c) const {
+        return c + textureOffset >= width ? c + textureOffset - width : c + textureOffset;
+    }
+
+    const uint32_t* const textureRow;
+    const uint32_t* const textureEnd;
+    const uint32_t* const darkening;
+    const uint32_t* const darkeningEnd;
+    const uint32_t width;
+    const uint32_t textureOffset;
+    const uint32_t lastPlainColumn;
+    const uint32_t rowWord;  // the entry word of column 0 in this row
+};
+
 // Each vector function carries its instruction set as a target attribute,
 // declarations included, so that the rest of the library, and any inline
 // code the vector files share with it, is built for every x86 processor.
