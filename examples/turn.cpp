@@ -17,17 +17,16 @@
 //     turns it by one column;
 //   - space pauses the turning by itself, and resumes it;
 //   - Escape or closing the window quits, with status 0.
-// A failure (a missing or malformed map, a failing SDL call) prints one line
-// and ends with status 1, as in `earth`.
+// A failure (a missing or malformed map, a failing SDL call, memory that
+// cannot be had) prints one line and ends with status 1, as in `earth`.
 #include <SDL.h>
 
-#include <cstdlib>
-
-#include "files/CTGA.h"
 #include "globe/Globe.h"
+#include "programs/support/FrameLoop.h"
+#include "programs/support/GlobeViewer.h"
+#include "programs/support/Program.h"
 #include "sdl/CInput.h"
 #include "sdl/CScreen.h"
-#include "tools/GlobeTexture.h"
 
 namespace {
 
@@ -47,33 +46,33 @@ int NextOffset(int offset, int W, bool paused, const CInput& input) {
     return static_cast<int>((turned % W + W) % W);
 }
 
-}  // namespace
+// The globe of `earth`, turned by the user's input as well as by itself.
+class TurnProgram : public GlobeViewer {
+public:
+    explicit TurnProgram(const char* path) : GlobeViewer(path) {}
 
-int main(int argc, char* argv[]) {
-    const char* path = argc > 1 ? argv[1] : "earth.tga";
-    int W = 0;
-    int N = 0;
-    CColor* texture = TGA.Load(path, W, N);
-    CheckGlobeTexture(path, W, N);
-
-    Screen.Init("Earth", N, N);
-    Screen.CreateFrameBuffer();
-    GlobeMap map = BuildGlobeMap(N, W);
-    int rotationOffset = 0;
-    bool paused = false;
-
-    while (!Input.QuitRequested() && !Input.keys[SDL_SCANCODE_ESCAPE].pressed) {
+    bool Frame() override {
+        if (Input.QuitRequested() || Input.keys[SDL_SCANCODE_ESCAPE].pressed) return false;
         ComposeGlobeFrame(texture, W, map, N, rotationOffset, Screen.pixels, Screen.width);
         Screen.Present();
+        shownOffset = rotationOffset;
         Input.NewFrame();
         Input.PollEvents();
         if (Input.keys[SDL_SCANCODE_SPACE].pressed) paused = !paused;
         rotationOffset = NextOffset(rotationOffset, W, paused, Input);
-        Input.Delay(16);
+        return true;
     }
 
-    Screen.Close();
-    delete[] texture;
-    free(map);
-    return 0;
+private:
+    bool paused = false;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const char* path = argc > 1 ? argv[1] : "earth.tga";
+    return RunProgram("turn", [path] {
+        TurnProgram program(path);
+        RunFrames(program);
+    });
 }

@@ -6,7 +6,7 @@
 
 #include "files/CTGA.h"
 #include "globe/Globe.h"
-#include "tools/GlobeTexture.h"
+#include "programs/support/GlobeTexture.h"
 #include "tools/ToolOptions.h"
 
 namespace {

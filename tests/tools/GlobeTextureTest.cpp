@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "programs/support/GlobeTexture.h"
 #include "tests/support/TestKit.h"
-#include "tools/GlobeTexture.h"
 
 using namespace kit;
 

@@ -1,0 +1,20 @@
+#include <SDL.h>
+
+#include "programs/support/FrameLoop.h"
+#include "programs/support/GlobeViewer.h"
+#include "programs/support/Program.h"
+
+// Shows the world map "earth.tga" as a turning, shaded globe until the window
+// is closed.
+//
+// The arguments are not used, but main keeps the two-argument form: where the
+// platform needs it, SDL.h renames main to SDL_main, and SDL's main wrapper
+// then calls it as int SDL_main(int, char*[]), which no other form matches.
+// A failing allocation that throws (the frame buffer's) ends the run as any
+// other failure does: one line, status 1, nothing released.
+int main(int, char*[]) {
+    return RunProgram("earth", [] {
+        GlobeViewer viewer("earth.tga");
+        RunFrames(viewer);
+    });
+}

@@ -1,0 +1,39 @@
+#include "programs/support/GlobeViewer.h"
+
+#include <cstdlib>
+
+#include "files/CTGA.h"
+#include "programs/support/GlobeTexture.h"
+#include "sdl/CInput.h"
+#include "sdl/CScreen.h"
+
+GlobeViewer::GlobeViewer(const char* path) {
+    texture = TGA.Load(path, W, N);
+    CheckGlobeTexture(path, W, N);
+
+    Screen.Init("Earth", N, N);
+    Screen.CreateFrameBuffer();
+    Screen.Clear(CColor(0, 0, 0, 255));
+    map = BuildGlobeMap(N, W);
+    rotationOffset = 0;
+}
+
+bool GlobeViewer::Frame() {
+    if (Input.QuitRequested()) return false;
+    ComposeGlobeFrame(texture, W, map, N, rotationOffset, Screen.pixels, Screen.width);
+    shownOffset = rotationOffset;
+    rotationOffset = AdvanceGlobeRotation(rotationOffset, W);
+    Screen.Present();
+    Input.Poll();
+    return true;
+}
+
+void GlobeViewer::Finish() {
+    Screen.Close();
+    delete[] texture;
+    texture = nullptr;
+    free(map);
+    map = nullptr;
+}
+
+int GlobeViewer::Offset() const { return shownOffset; }

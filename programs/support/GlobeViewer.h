@@ -1,0 +1,35 @@
+#pragma once
+
+#include "canvas/CColor.h"
+#include "globe/Globe.h"
+#include "programs/support/FrameLoop.h"
+
+// The turning globe of `earth`: the texture read from a TGA file, shown on
+// the process's screen in a square window titled "Earth" as tall as the
+// texture, turned by one texture column per frame until a quit event. A
+// program that turns the globe its own way keeps the start-up and the finish
+// and draws its own frames.
+class GlobeViewer : public FrameProgram {
+public:
+    // Reads the texture at path (refusing an empty one), opens the screen
+    // with its frame buffer cleared to opaque black, and builds the globe
+    // map. A failure prints its one line and ends the process with status 1.
+    explicit GlobeViewer(const char* path);
+    GlobeViewer(const GlobeViewer&) = delete;
+    GlobeViewer& operator=(const GlobeViewer&) = delete;
+
+    // Unless quit was asked: composes the frame, turns the globe, presents
+    // the frame and takes at most one event.
+    bool Frame() override;
+    // Closes the screen, then releases the texture and last the globe map.
+    void Finish() override;
+    int Offset() const override;
+
+protected:
+    int W = 0;
+    int N = 0;
+    CColor* texture = nullptr;
+    GlobeMap map = nullptr;
+    int rotationOffset = 0;
+    int shownOffset = 0;
+};
