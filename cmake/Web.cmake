@@ -13,7 +13,11 @@ foreach(program earth-frame tga-convert)
   target_link_options(${program} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
 endforeach()
 
-set(EARTH_WEB_PAGES earth turn)
+# turn is an example: built unless the examples are left out.
+set(EARTH_WEB_PAGES earth)
+if(TARGET turn)
+  list(APPEND EARTH_WEB_PAGES turn)
+endif()
 set(map ${PROJECT_SOURCE_DIR}/data/earth.tga)
 foreach(program ${EARTH_WEB_PAGES})
   target_link_options(${program} PRIVATE -sENVIRONMENT=web --embed-file ${map}@/earth.tga)
@@ -57,14 +61,18 @@ set(page_checks ${EARTH_NODE} --experimental-websocket ${PROJECT_SOURCE_DIR}/tes
 set(page_environment EARTH_FRAME=${EARTH_HOST_BUILD}/bin/earth-frame EARTH_MAP=${map})
 file(RELATIVE_PATH bin_folder ${CMAKE_BINARY_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 
-foreach(check earth-frames turn-drag)
+set(checks earth-frames)
+if(TARGET turn)
+  list(APPEND checks turn-drag)
+  add_test(NAME web_missing-map COMMAND ${page_checks} missing-map)
+  set_tests_properties(web_missing-map PROPERTIES LABELS web
+    ENVIRONMENT "${page_environment};EARTH_SITE=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+endif()
+foreach(check ${checks})
   add_test(NAME web_${check} COMMAND ${page_checks} ${check})
   set_tests_properties(web_${check} PROPERTIES LABELS web
     ENVIRONMENT "${page_environment};EARTH_SITE=${CMAKE_BINARY_DIR};EARTH_SITE_PATH=/${bin_folder}/")
 endforeach()
-add_test(NAME web_missing-map COMMAND ${page_checks} missing-map)
-set_tests_properties(web_missing-map PROPERTIES LABELS web
-  ENVIRONMENT "${page_environment};EARTH_SITE=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
 
 if(EARTH_INSTALL)
   set(unpacked ${CMAKE_BINARY_DIR}/site)
