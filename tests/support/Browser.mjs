@@ -8,11 +8,15 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 
+// How long a step may take: Chromium's start and a page's first frame take
+// seconds on a loaded machine.
+const kPatience = 120000;
+
 // Resolves with the first match of pattern in a child's stream.
 function WaitForLine(stream, pattern, what) {
     return new Promise((resolve, reject) => {
         let seen = '';
-        const timer = setTimeout(() => reject(new Error(`${what} said nothing like ${pattern}: ${seen}`)), 30000);
+        const timer = setTimeout(() => reject(new Error(`${what} said nothing like ${pattern}: ${seen}`)), kPatience);
         stream.on('data', (chunk) => {
             seen += chunk;
             const match = seen.match(pattern);
@@ -52,7 +56,7 @@ class Page {
 
     // Polls expression until it gives a truthy value, and returns it. An
     // expression that throws (the page is not there yet) counts as false.
-    async waitFor(expression, timeout = 30000) {
+    async waitFor(expression, timeout = kPatience) {
         const end = Date.now() + timeout;
         let failure = '';
         for (;;) {
