@@ -10,6 +10,7 @@ import argparse
 import json
 import os
 import platform
+import re
 import statistics
 import subprocess
 import sys
@@ -243,6 +244,12 @@ def main():
     if args.chart:
         chart(rows, args.chart)
     if args.markdown:
+        # The section that bench/web writes stays as it is.
+        browser = ""
+        if os.path.exists(args.markdown):
+            with open(args.markdown) as f:
+                found = re.search(r"\n## In the browser\n.*?(?=\n## |\Z)", f.read(), flags=re.S)
+            browser = found.group(0) if found else ""
         with open(args.markdown, "w") as f:
             f.write("# Speed: ratios measured side by side\n\n")
             f.write("Machine: %s.\n\nCommand: `%s`\n\n" % (machine, args.command))
@@ -253,6 +260,7 @@ def main():
             if args.chart:
                 f.write("![ratios](%s)\n\n" % os.path.basename(args.chart))
             f.write(HOW)
+            f.write(browser)
     return 0 if all(r.met() != "NO" for r in rows) else 1
 
 

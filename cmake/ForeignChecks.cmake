@@ -2,7 +2,8 @@
 # (the release build's folder, which has built foreign-build-test): the same
 # files from earth-frame and tga-convert, and on Windows `earth` in a window.
 # The foreign programs run through CMAKE_CROSSCOMPILING_EMULATOR (qemu-user,
-# Wine), which the toolchain file names.
+# Wine, node for the web build's earth-frame.js and tga-convert.js), which
+# the toolchain file names.
 set(EARTH_HOST_BUILD "" CACHE PATH "This machine's own build, whose programs a cross build is checked against")
 if(NOT CMAKE_CROSSCOMPILING OR NOT EARTH_HOST_BUILD)
   return()

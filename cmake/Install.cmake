@@ -54,9 +54,10 @@ function(earth_framework_library target)
     DESTINATION ${EARTH_INSTALL_INCLUDEDIR}/${folder} COMPONENT Development)
 endfunction()
 
-# earth_install_programs(TARGET...): the programs, into bin/.
+# earth_install_programs(TARGET...): the programs, into bin/. The web build
+# installs its site instead (cmake/Web.cmake).
 function(earth_install_programs)
-  if(EARTH_INSTALL)
+  if(EARTH_INSTALL AND NOT EMSCRIPTEN)
     install(TARGETS ${ARGN} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
   endif()
 endfunction()

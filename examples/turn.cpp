@@ -21,6 +21,8 @@
 // cannot be had) prints one line and ends with status 1, as in `earth`.
 #include <SDL.h>
 
+#include <memory>
+
 #include "globe/Globe.h"
 #include "programs/support/FrameLoop.h"
 #include "programs/support/GlobeViewer.h"
@@ -72,7 +74,7 @@ private:
 int main(int argc, char* argv[]) {
     const char* path = argc > 1 ? argv[1] : "earth.tga";
     return RunProgram("turn", [path] {
-        TurnProgram program(path);
-        RunFrames(program);
+        std::unique_ptr<TurnProgram> program = std::make_unique<TurnProgram>(path);
+        RunFrames(*program);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 // The 80-bit extended format (64-bit significand with an explicit leading
 // bit, 15-bit exponent) computed in integers, with every operation rounded
@@ -79,4 +80,14 @@ private:
 typedef long double Extended;
 #else
 typedef SoftExtended Extended;
+#endif
+
+// WebAssembly has no x87 unit: its long double is IEEE binary128 (a 113-bit
+// significand) done in software calls, and the globe takes the integer form.
+// A toolchain that changed what long double is there would stop the build
+// here, to be looked at before the map's bits are trusted on it.
+#if defined(__wasm__)
+static_assert(std::is_same<Extended, SoftExtended>::value, "WebAssembly builds take the integer extended form");
+static_assert(__LDBL_MANT_DIG__ == 113 && __LDBL_MAX_EXP__ == 16384 && sizeof(long double) == 16,
+              "long double on WebAssembly is no longer IEEE binary128");
 #endif

@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <memory>
+
 #include "programs/support/FrameLoop.h"
 #include "programs/support/GlobeViewer.h"
 #include "programs/support/Program.h"
@@ -14,7 +16,7 @@
 // other failure does: one line, status 1, the screen left open.
 int main(int, char*[]) {
     return RunProgram("earth", [] {
-        GlobeViewer viewer("earth.tga");
-        RunFrames(viewer);
+        std::unique_ptr<GlobeViewer> viewer = std::make_unique<GlobeViewer>("earth.tga");
+        RunFrames(*viewer);
     });
 }

@@ -16,5 +16,8 @@ public:
 };
 
 // Shows frames until the program ends, pausing 16 ms after each, then
-// finishes it.
+// finishes it. In a browser (emscripten) the browser's animation callback
+// shows them instead, and the call leaves main for the browser's event loop
+// without returning: the program must live on the heap there, as the stack
+// under a try block (RunProgram's) is handed back on the way out.
 void RunFrames(FrameProgram& program);

@@ -1,12 +1,14 @@
 // The programs of a foreign build (another architecture under qemu-user,
-// Windows under Wine) against this machine's own: the same input gives the
-// same bytes, the same failure line and the same status. The foreign build
-// is named by the environment:
+// Windows under Wine, WebAssembly under node) against this machine's own:
+// the same input gives the same bytes, the same failure line and the same
+// status. The foreign build is named by the environment:
 //   EARTH_FOREIGN_BIN     the folder of its programs
 //   EARTH_FOREIGN_RUNNER  the command that runs them, words separated by
 //                         spaces ("qemu-aarch64 -L /usr/aarch64-linux-gnu",
-//                         "wine"); unset or empty: they run directly
-//   EARTH_FOREIGN_SUFFIX  the ending of its programs' file names (".exe")
+//                         "wine", "node --no-experimental-fetch"); unset or
+//                         empty: they run directly
+//   EARTH_FOREIGN_SUFFIX  the ending of its programs' file names (".exe",
+//                         ".js")
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,0 +1,86 @@
+# What the web build (emscripten, cmake/toolchains/emscripten.cmake) adds:
+#   - earth-frame and tga-convert as node programs on the machine's own files
+#     (run as `node --no-experimental-fetch earth-frame.js ...`), checked
+#     against this machine's build by cmake/ForeignChecks.cmake;
+#   - earth and turn as pages, earth.html and turn.html, each with its .js and
+#     .wasm, the bundled map packed into the .wasm as earth.tga in the
+#     program's current folder. The page (web/page.html.in) shows the canvas
+#     and, when the program ends with a failure, its one line;
+#   - the site (the pages and their files) as the install and as a ZIP
+#     (cpack), for any static host;
+#   - with EARTH_HOST_BUILD, the pages' checks in Chromium headless.
+foreach(program earth-frame tga-convert)
+  target_link_options(${program} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
+endforeach()
+
+# turn is an example: built unless the examples are left out.
+set(EARTH_WEB_PAGES earth)
+if(TARGET turn)
+  list(APPEND EARTH_WEB_PAGES turn)
+endif()
+set(map ${PROJECT_SOURCE_DIR}/data/earth.tga)
+foreach(program ${EARTH_WEB_PAGES})
+  target_link_options(${program} PRIVATE -sENVIRONMENT=web --embed-file ${map}@/earth.tga)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${map})
+  set(EARTH_PAGE_PROGRAM ${program})
+  configure_file(${PROJECT_SOURCE_DIR}/web/page.html.in ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${program}.html @ONLY)
+endforeach()
+
+if(EARTH_INSTALL)
+  # The install takes the pages the web build preset builds; `all` would also
+  # build the programs that have no page (tga-view, shapes).
+  set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+  foreach(program ${EARTH_WEB_PAGES})
+    install(FILES
+      ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${program}.html
+      ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${program}.js
+      ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${program}.wasm
+      DESTINATION . COMPONENT Site)
+  endforeach()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME earth)
+  set(CPACK_PACKAGE_VENDOR earth)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Site)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(EARTH_WEB_PACKAGE earth-${PROJECT_VERSION}-web)
+  set(CPACK_PACKAGE_FILE_NAME ${EARTH_WEB_PACKAGE})
+  set(CPACK_ARCHIVE_SITE_FILE_NAME ${EARTH_WEB_PACKAGE})
+  include(CPack)
+endif()
+
+# The pages in Chromium headless against this machine's earth-frame
+# (tests/web/pages.mjs): from the build's bin/ served as a sub-folder, from
+# it served at the root, and from the ZIP unpacked and served.
+if(NOT EARTH_HOST_BUILD)
+  return()
+endif()
+enable_testing()
+find_program(EARTH_NODE node REQUIRED)
+set(page_checks ${EARTH_NODE} --experimental-websocket ${PROJECT_SOURCE_DIR}/tests/web/pages.mjs)
+set(page_environment EARTH_FRAME=${EARTH_HOST_BUILD}/bin/earth-frame EARTH_MAP=${map})
+file(RELATIVE_PATH bin_folder ${CMAKE_BINARY_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+
+set(checks earth-frames)
+if(TARGET turn)
+  list(APPEND checks turn-drag)
+  add_test(NAME web_missing-map COMMAND ${page_checks} missing-map)
+  set_tests_properties(web_missing-map PROPERTIES LABELS web
+    ENVIRONMENT "${page_environment};EARTH_SITE=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+endif()
+foreach(check ${checks})
+  add_test(NAME web_${check} COMMAND ${page_checks} ${check})
+  set_tests_properties(web_${check} PROPERTIES LABELS web
+    ENVIRONMENT "${page_environment};EARTH_SITE=${CMAKE_BINARY_DIR};EARTH_SITE_PATH=/${bin_folder}/")
+endforeach()
+
+if(EARTH_INSTALL)
+  set(unpacked ${CMAKE_BINARY_DIR}/site)
+  add_test(NAME web_site_package COMMAND sh -c
+    "${CMAKE_CPACK_COMMAND} -G ZIP && rm -rf '${unpacked}' && mkdir '${unpacked}' && cd '${unpacked}' && \
+     '${CMAKE_COMMAND}' -E tar xf '${CMAKE_BINARY_DIR}/${EARTH_WEB_PACKAGE}.zip'")
+  set_tests_properties(web_site_package PROPERTIES LABELS web FIXTURES_SETUP site)
+  add_test(NAME web_site_earth-frames COMMAND ${page_checks} earth-frames)
+  set_tests_properties(web_site_earth-frames PROPERTIES LABELS web FIXTURES_REQUIRED site
+    ENVIRONMENT "${page_environment};EARTH_SITE=${unpacked};EARTH_SITE_PATH=/${EARTH_WEB_PACKAGE}/")
+endif()

@@ -1,0 +1,164 @@
+// The pages in Chromium headless, served from 127.0.0.1, against this
+// machine's earth-frame: node --experimental-websocket pages.mjs CASE, with
+//   EARTH_SITE         the folder served
+//   EARTH_SITE_PATH    the pages' folder in the site's addresses ("/" or "/sub/")
+//   EARTH_FRAME        this machine's earth-frame
+//   EARTH_MAP          the map the pages carry (data/earth.tga)
+// Cases:
+//   earth-frames  earth.html turns, one column a frame, and shows earth-frame's
+//                 frame for the offset it names, read back in the animation
+//                 callback and in a screenshot of the canvas
+//   turn-drag     turn.html: space pauses it; a drag with the mouse, and one
+//                 with a finger, turn it by the dragged distance and show
+//                 earth-frame's frame for that offset
+//   missing-map   turn.html?nowhere.tga shows the program's one line and ends
+//                 with status 1
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+
+import { Difference, EarthFrame, LaunchChromium, StartServer } from '../support/Browser.mjs';
+
+const site = process.env.EARTH_SITE;
+const sitePath = process.env.EARTH_SITE_PATH || '/';
+const earthFrame = process.env.EARTH_FRAME;
+const map = process.env.EARTH_MAP;
+// The map's width and height, from its TGA header.
+const W = readFileSync(map).readUInt16LE(12);
+const N = readFileSync(map).readUInt16LE(14);
+
+// Resolves with the offset shown and the canvas's pixels, read together in an
+// animation callback after the program's own has drawn the frame.
+const kReadBack = `new Promise((resolve) => requestAnimationFrame(() => {
+    const canvas = document.getElementById('canvas');
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+    let text = '';
+    for (let at = 0; at < pixels.length; at += 0x8000) {
+        text += String.fromCharCode.apply(null, pixels.subarray(at, at + 0x8000));
+    }
+    resolve({ offset: Number(canvas.dataset.offset), width: copy.width, height: copy.height, pixels: btoa(text) });
+}))`;
+
+// The offsets of the next frames shown, one per animation callback.
+const kNextOffsets = `new Promise((resolve) => {
+    const offsets = [];
+    const look = () => {
+        offsets.push(Number(document.getElementById('canvas').dataset.offset));
+        if (offsets.length < 6) requestAnimationFrame(look); else resolve(offsets);
+    };
+    requestAnimationFrame(look);
+})`;
+
+const kOffset = `Number(document.getElementById('canvas').dataset.offset)`;
+
+function ExpectFrame(shown, offset, where) {
+    const difference = Difference(shown, EarthFrame(earthFrame, map, W, offset));
+    assert.equal(difference, null, `${where}, offset ${offset}: ${difference}`);
+}
+
+async function OpenStarted(browser, page) {
+    const opened = await browser.open(`${server.origin}${sitePath}${page}`, N + 64, N + 64);
+    await opened.waitFor(`document.getElementById('canvas').dataset.offset !== undefined`);
+    return opened;
+}
+
+async function EarthFrames(browser) {
+    const page = await OpenStarted(browser, 'earth.html');
+    const offsets = await page.evaluate(kNextOffsets);
+    for (let k = 1; k < offsets.length; k++) {
+        assert.equal(offsets[k], (offsets[k - 1] + W - 1) % W, `offsets shown in turn: ${offsets}`);
+    }
+    for (let k = 0; k < 3; k++) {
+        const shown = await page.evaluate(kReadBack);
+        shown.data = Buffer.from(shown.pixels, 'base64');
+        ExpectFrame(shown, shown.offset, 'read back in an animation callback');
+    }
+    // The screenshot falls between two reads of the offset: it shows the
+    // frame of one of the offsets between them.
+    const before = await page.evaluate(kOffset);
+    const screenshot = await page.screenshot(0, 0, N, N);
+    const after = await page.evaluate(kOffset);
+    const candidates = [];
+    for (let offset = before; ; offset = (offset + W - 1) % W) {
+        candidates.push(offset);
+        if (offset === after || candidates.length > 120) break;
+    }
+    const matching = candidates.filter(
+        (offset) => Difference(screenshot, EarthFrame(earthFrame, map, W, offset)) === null);
+    assert.equal(matching.length, 1, `the screenshot shows the frame of none of offsets ${before} ... ${after}`);
+}
+
+async function Key(page, type, key, code, keyCode) {
+    await page.send('Input.dispatchKeyEvent',
+        { type, key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode });
+}
+
+// Waits until the offset stays the same for several frames, and returns it.
+async function SettledOffset(page) {
+    for (let tries = 0; tries < 50; tries++) {
+        const offsets = await page.evaluate(kNextOffsets);
+        if (offsets.every((offset) => offset === offsets[0])) return offsets[0];
+    }
+    throw new Error('the globe does not stop turning');
+}
+
+async function TurnDrag(browser) {
+    const page = await OpenStarted(browser, 'turn.html');
+    await Key(page, 'keyDown', ' ', 'Space', 32);
+    await Key(page, 'keyUp', ' ', 'Space', 32);
+    const paused = await SettledOffset(page);
+    ExpectFrame(await page.screenshot(0, 0, N, N), paused, 'paused');
+
+    // The mouse, 137 pixels to the right in steps: the surface follows it.
+    const y = N / 2;
+    await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x: 100, y, button: 'left', buttons: 1, clickCount: 1 });
+    for (let x = 110; x <= 237; x += 10) {
+        await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y, button: 'left', buttons: 1 });
+    }
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: 237, y, button: 'left', buttons: 1 });
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: 237, y, button: 'left', buttons: 0, clickCount: 1 });
+    const dragged = await SettledOffset(page);
+    assert.equal(dragged, (paused - 137 + W) % W, `dragged from offset ${paused}`);
+    ExpectFrame(await page.screenshot(0, 0, N, N), dragged, 'after the mouse drag');
+
+    // A finger, 60 pixels to the left.
+    const point = (x) => [{ x, y, id: 1 }];
+    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(300) });
+    for (let x = 290; x >= 240; x -= 10) {
+        await page.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(x) });
+    }
+    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const touched = await SettledOffset(page);
+    assert.equal(touched, (dragged + 60) % W, `dragged by a finger from offset ${dragged}`);
+    ExpectFrame(await page.screenshot(0, 0, N, N), touched, 'after the finger drag');
+
+    // Space again: it turns by itself once more.
+    await Key(page, 'keyDown', ' ', 'Space', 32);
+    await Key(page, 'keyUp', ' ', 'Space', 32);
+    const offsets = await page.evaluate(kNextOffsets);
+    assert.notEqual(offsets[0], offsets[offsets.length - 1], 'space does not resume the turning');
+}
+
+async function MissingMap(browser) {
+    const page = await browser.open(`${server.origin}${sitePath}turn.html?nowhere.tga`, N + 64, N + 64);
+    const status = await page.waitFor(`document.body.dataset.status`);
+    assert.equal(status, '1');
+    assert.equal(await page.evaluate(`document.getElementById('line').textContent`),
+        'nowhere.tga : Error while opening file');
+}
+
+const cases = { 'earth-frames': EarthFrames, 'turn-drag': TurnDrag, 'missing-map': MissingMap };
+const tested = cases[process.argv[2]];
+if (!tested) throw new Error(`no case ${process.argv[2]}; cases: ${Object.keys(cases)}`);
+const server = await StartServer(site);
+const browser = await LaunchChromium();
+try {
+    await tested(browser);
+} finally {
+    await browser.close();
+    server.close();
+}
