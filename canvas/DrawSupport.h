@@ -30,9 +30,9 @@ public:
     friend PortableInt128 operator-(PortableInt128 a, PortableInt128 b) { return a + -b; }
     friend PortableInt128 operator*(PortableInt128 a, PortableInt128 b) {
         // The low words' full product, and the cross terms that reach the high word.
-        uint64_t high, low;
-        MultiplyWide(a.low, b.low, high, low);
-        return Words(high + a.high * b.low + a.low * b.high, low);
+        uint64_t productHigh, productLow;
+        MultiplyWide(a.low, b.low, productHigh, productLow);
+        return Words(productHigh + a.high * b.low + a.low * b.high, productLow);
     }
     friend PortableInt128 operator/(PortableInt128 a, PortableInt128 b) {
         PortableInt128 quotient, remainder;
