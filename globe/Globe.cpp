@@ -265,7 +265,7 @@ static void PreferLargePages(void* block, size_t bytes) {
 #endif
 }
 
-void GlobeMap::Release::operator()(GlobeMapEntry* entries) const { free(entries); }
+void GlobeMap::Release::operator()(GlobeMapEntry* storage) const { free(storage); }
 
 GlobeMapBuild TryBuildGlobeMap(int N, int W) {
     GlobeMapBuild built;

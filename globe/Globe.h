@@ -25,7 +25,7 @@ public:
 private:
     friend GlobeMapBuild TryBuildGlobeMap(int N, int W);
     struct Release {
-        void operator()(GlobeMapEntry* entries) const;
+        void operator()(GlobeMapEntry* storage) const;
     };
     std::unique_ptr<GlobeMapEntry, Release> entries;
 };
