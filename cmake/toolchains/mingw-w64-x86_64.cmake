@@ -17,5 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Programs and checks run under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Programs and checks run under Wine's 64-bit loader, called as such:
+# /usr/bin/wine starts whichever loader is installed, which on a machine with
+# foreign architectures may be another architecture's 32-bit one.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

@@ -5,21 +5,29 @@
 //   EARTH_FOREIGN_BIN     the folder of its programs
 //   EARTH_FOREIGN_RUNNER  the command that runs them, words separated by
 //                         spaces ("qemu-aarch64 -L /usr/aarch64-linux-gnu",
-//                         "wine", "node --no-experimental-fetch"); unset or
-//                         empty: they run directly
+//                         "/usr/lib/wine/wine64", "node --no-experimental-fetch");
+//                         unset or empty: they run directly
 //   EARTH_FOREIGN_SUFFIX  the ending of its programs' file names (".exe",
 //                         ".js")
+// and for the Windows installer's check:
+//   EARTH_FOREIGN_INSTALLER  the installer, run on the Wine drive WINEPREFIX
+//   EARTH_WINESERVER         the Wine server of the runner, which waits for
+//                            the drive's programs to end
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/support/GlobeWindows.h"
 #include "tests/support/TestKit.h"
 #include "tests/support/TgaImages.h"
 #include "tests/support/XServer.h"
@@ -39,18 +47,22 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
-// The foreign build's program name, as a command line through its runner.
-std::vector<std::string> Foreign(const std::string& program) {
-    std::vector<std::string> command;
-    std::istringstream runner(Environment("EARTH_FOREIGN_RUNNER"));
-    for (std::string word; runner >> word;) command.push_back(word);
-    command.push_back(Environment("EARTH_FOREIGN_BIN") + "/" + program + Environment("EARTH_FOREIGN_SUFFIX"));
-    return command;
-}
-
 std::vector<std::string> With(std::vector<std::string> command, const std::vector<std::string>& arguments) {
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
+}
+
+// A foreign command line through the foreign build's runner.
+std::vector<std::string> ThroughRunner(const std::vector<std::string>& command) {
+    std::vector<std::string> words;
+    std::istringstream runner(Environment("EARTH_FOREIGN_RUNNER"));
+    for (std::string word; runner >> word;) words.push_back(word);
+    return With(words, command);
+}
+
+// The foreign build's program name, as a command line through its runner.
+std::vector<std::string> Foreign(const std::string& program) {
+    return ThroughRunner({Environment("EARTH_FOREIGN_BIN") + "/" + program + Environment("EARTH_FOREIGN_SUFFIX")});
 }
 
 // A texture whose neighbouring texels differ in every channel, so that any
@@ -223,6 +235,142 @@ TEST_F(ForeignWindow, EarthTurnsThroughTheFramesOfEarthFrameAndEndsWhenClosed) {
     ASSERT_TRUE(status) << "earth still runs after the close request";
     EXPECT_TRUE(ExitedWith(*status, 0)) << DescribeStatus(*status) << "; stderr: " << earth.Stderr();
     EXPECT_EQ(earth.Stdout(), "");
+}
+
+// What a Windows shortcut (.lnk, the Shell Link format) starts: the target
+// from its link information and the working folder from its strings.
+struct Shortcut {
+    std::string target;
+    std::string workingFolder;
+};
+
+uint32_t Little(const Bytes& bytes, size_t at, int size) {
+    if (at + (size_t)size > bytes.size()) throw std::runtime_error("the shortcut ends early");
+    uint32_t value = 0;
+    for (int k = size - 1; k >= 0; --k) value = value << 8 | bytes[at + (size_t)k];
+    return value;
+}
+
+Shortcut ReadShortcut(const std::string& path) {
+    Bytes bytes = ReadBytes(path);
+    // The header is 76 bytes; its flags say which parts follow, in order.
+    const uint32_t flags = Little(bytes, 20, 4);
+    const bool unicode = flags & 0x80;
+    size_t at = 76;
+    if (flags & 0x01) at += 2 + Little(bytes, at, 2);  // the target's item list
+    Shortcut shortcut;
+    if (flags & 0x02) {
+        // Link information: the local base path, at an offset into it.
+        for (size_t k = at + Little(bytes, at + 16, 4); k < bytes.size() && bytes[k]; ++k) {
+            shortcut.target += (char)bytes[k];
+        }
+        at += Little(bytes, at, 4);
+    }
+    // Counted strings: name, relative path, working folder, arguments, icon.
+    for (uint32_t flag = 0x04; flag <= 0x40; flag <<= 1) {
+        if (!(flags & flag)) continue;
+        const size_t count = Little(bytes, at, 2);
+        const int width = unicode ? 2 : 1;
+        std::string text;
+        for (size_t k = 0; k < count; ++k) text += (char)Little(bytes, at + 2 + k * (size_t)width, width);
+        if (flag == 0x10) shortcut.workingFolder = text.substr(0, text.find('\0'));
+        at += 2 + count * (size_t)width;
+    }
+    return shortcut;
+}
+
+// The files under a folder, as paths relative to it.
+std::set<std::string> FilesUnder(const std::string& folder) {
+    std::set<std::string> files;
+    if (!std::filesystem::exists(folder)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), folder).generic_string());
+    }
+    return files;
+}
+
+// The Windows installer, installed silently on a Wine drive of its own as a
+// user would run it, then uninstalled the same way: everything the ZIP holds
+// goes under Program Files with an uninstaller, the Start menu gets an entry
+// that starts earth.exe where the map is, the uninstaller is registered with
+// Windows, and the uninstaller removes all of it.
+class ForeignInstaller : public ForeignBuild {
+protected:
+    void SetUp() override {
+        ForeignBuild::SetUp();
+        if (IsSkipped()) return;
+        if (Environment("EARTH_FOREIGN_INSTALLER").empty()) {
+            GTEST_SKIP() << "EARTH_FOREIGN_INSTALLER names no installer";
+        }
+    }
+
+    // Runs a Windows command through the runner, on the X server, until it
+    // and whatever it started on the drive have ended.
+    Finished RunOnTheDrive(const std::vector<std::string>& command) {
+        Finished finished = RunCommand(ThroughRunner(command), dir.Path(), x.ProgramEnv());
+        int server = RunToEnd({Environment("EARTH_WINESERVER"), "-w"}, dir.Path());
+        EXPECT_TRUE(ExitedWith(server, 0)) << "the drive's programs went on: " << DescribeStatus(server);
+        return finished;
+    }
+
+    bool Registered() {
+        return RunOnTheDrive({"reg", "query", kUninstallKey}).status == 0;
+    }
+
+    const std::string kUninstallKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Earth";
+    const std::string drive = Environment("WINEPREFIX") + "/drive_c";
+    const std::string installed = drive + "/Program Files/Earth";
+    const std::string startMenu = drive + "/ProgramData/Microsoft/Windows/Start Menu/Programs/Earth";
+    XServer x;
+};
+
+// A path on drive C: as this machine names it.
+std::string OnDrive(const std::string& drive, std::string path) {
+    EXPECT_EQ(path.rfind("C:\\", 0), 0u) << path << " is not on drive C:";
+    path = path.substr(2);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return drive + path;
+}
+
+TEST_F(ForeignInstaller, InstallsWhatTheZipHoldsStartsTheGlobeFromTheStartMenuAndUninstallsIt) {
+    Finished install = RunOnTheDrive({Environment("EARTH_FOREIGN_INSTALLER"), "/S"});
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+
+    std::set<std::string> expected = {"Uninstall.exe"};
+    for (const std::string& file : FilesUnder(Environment("EARTH_FOREIGN_BIN"))) {
+        expected.insert("bin/" + file);
+        EXPECT_TRUE(ReadBytes(installed + "/bin/" + file) == ReadBytes(Environment("EARTH_FOREIGN_BIN") + "/" + file))
+            << file << " differs from the ZIP's";
+    }
+    EXPECT_EQ(FilesUnder(installed), expected);
+    EXPECT_TRUE(Registered()) << kUninstallKey << " is not in the registry";
+
+    std::set<std::string> menu = FilesUnder(startMenu);
+    ASSERT_EQ(menu, (std::set<std::string>{"Earth.lnk", "Uninstall.lnk"}));
+    Shortcut earthEntry = ReadShortcut(startMenu + "/Earth.lnk");
+    EXPECT_EQ(OnDrive(drive, earthEntry.target), installed + "/bin/earth.exe");
+    EXPECT_EQ(OnDrive(drive, earthEntry.workingFolder), installed + "/bin");
+
+    // earth.exe started as the entry starts it (but in this console: it is
+    // a console program, which would get a console window of its own on top
+    // of the globe) shows earth-frame's frames of the installed map, and
+    // ends when its window is closed.
+    const std::string mapPath = installed + "/bin/earth.tga";
+    Image map = LoadTga(mapPath);
+    Process earth(ThroughRunner({"start", "/b", "/wait", "/d", earthEntry.workingFolder, earthEntry.target}), dir.Path(),
+                  x.ProgramEnv());
+    Shown shown = ExpectWindowShows(x, "Earth", earth, EarthFrames(kEarthFrame, dir.Path(), mapPath, map),
+                                    "a frame of earth-frame", dir.Path());
+    if (shown.window) x.RequestClose(shown.window);
+    std::optional<int> status = earth.WaitUntil(Clock::now() + kPatience);
+    ASSERT_TRUE(status) << "earth still runs after the close request";
+    EXPECT_TRUE(ExitedWith(*status, 0)) << DescribeStatus(*status) << "; " << earth.Stdout() << earth.Stderr();
+
+    Finished uninstall = RunOnTheDrive({installed + "/Uninstall.exe", "/S"});
+    EXPECT_EQ(uninstall.status, 0) << uninstall.out << uninstall.err;
+    EXPECT_FALSE(std::filesystem::exists(installed)) << "left behind: " << ::testing::PrintToString(FilesUnder(installed));
+    EXPECT_FALSE(std::filesystem::exists(startMenu)) << "left behind: " << ::testing::PrintToString(FilesUnder(startMenu));
+    EXPECT_FALSE(Registered()) << kUninstallKey << " is still in the registry";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,11 +28,17 @@ inline Image EarthFrameOf(const std::string& earthFrame, const std::string& dire
     return LoadTga(framePath);
 }
 
-// Recognises the frames of the turning globe of texture by their rotation
-// offset. The corner pixel (0, 0) lies outside the disc and shows texel
+// Whether an N by N screenshot can be the globe of texture (N high) turned
+// by offset: the corner pixel (0, 0) lies outside the disc and shows texel
 // (0, offset), and the pixel at the left end of the middle row shows texel
-// (N/2, offset), so only the offsets that agree with both are composed and
-// compared in full. It refers to texture, which must outlive it.
+// (N/2, offset), so only the offsets that agree with both need a whole frame.
+inline bool MayShowOffset(const Image& shot, const Image& texture, int offset) {
+    const int N = texture.height;
+    return SameRGB(shot.At(0, 0), texture.At(offset, 0)) && SameRGB(shot.At(0, N / 2), texture.At(offset, N / 2));
+}
+
+// Recognises the frames of the turning globe of texture by their rotation
+// offset, composed here. It refers to texture, which must outlive it.
 inline Recogniser GlobeFrames(const Image& texture) {
     const int W = texture.width;
     const int N = texture.height;
@@ -40,10 +47,30 @@ inline Recogniser GlobeFrames(const Image& texture) {
         if (shot.width != N || shot.height != N) return std::nullopt;
         Image frame(N, N);
         for (int offset = 0; offset < W; ++offset) {
-            if (!SameRGB(shot.At(0, 0), texture.At(offset, 0))) continue;
-            if (!SameRGB(shot.At(0, N / 2), texture.At(offset, N / 2))) continue;
+            if (!MayShowOffset(shot, texture, offset)) continue;
             ComposeGlobeFrame(texture.pixels.data(), W, *map, N, offset, frame.pixels.data(), N);
             if (SameRGB(shot, frame)) return offset;
+        }
+        return std::nullopt;
+    };
+}
+
+// The same recognition with the frames that the `earth-frame` program
+// earthFrame renders of the TGA file texturePath (whose pixels texture
+// holds), rendered in directory as a screenshot calls for them and kept.
+inline Recogniser EarthFrames(const std::string& earthFrame, const std::string& directory,
+                              const std::string& texturePath, const Image& texture) {
+    const int W = texture.width;
+    const int N = texture.height;
+    auto rendered = std::make_shared<std::map<int, Image>>();
+    return [=, &texture](const Image& shot) -> std::optional<size_t> {
+        if (shot.width != N || shot.height != N) return std::nullopt;
+        for (int offset = 0; offset < W; ++offset) {
+            if (!MayShowOffset(shot, texture, offset)) continue;
+            if (!rendered->count(offset)) {
+                (*rendered)[offset] = EarthFrameOf(earthFrame, directory, texturePath, (W - offset) % W);
+            }
+            if (SameRGB(shot, rendered->at(offset))) return offset;
         }
         return std::nullopt;
     };
