@@ -25,9 +25,11 @@ endif()
 # earth_framework_library(TARGET HEADERS h...): TARGET's usage requirements
 # for the build tree and for an installed copy, and, with EARTH_INSTALL, its
 # install rules: the library as libearth_TARGET.a (position-independent),
-# exported as earth::TARGET, and the headers listed (relative to the calling
-# folder). The targets are kept, in the order given, in the global property
-# EARTH_FRAMEWORK_LIBRARIES, from which the pkg-config file is made.
+# exported as earth::TARGET in an export set of its own (a component of the
+# CMake package), and the headers listed (relative to the calling folder):
+# the headers a user includes, never those of the library's inside. The
+# targets are kept, in the order given, in the global property
+# EARTH_FRAMEWORK_LIBRARIES, from which the package files are made.
 function(earth_framework_library target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS")
   set_property(GLOBAL APPEND PROPERTY EARTH_FRAMEWORK_LIBRARIES ${target})
@@ -45,7 +47,7 @@ function(earth_framework_library target)
   if(NOT EARTH_INSTALL)
     return()
   endif()
-  install(TARGETS ${target} EXPORT earthTargets
+  install(TARGETS ${target} EXPORT earth_${target}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   install(FILES ${arg_HEADERS}

@@ -111,23 +111,18 @@ install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/earth CO
 install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/earth-dev COMPONENT Development)
 
 # The framework as a CMake package: find_package(earth CONFIG) gives
-# earth::files, earth::sdl, earth::globe, earth::canvas and earth::color.
+# earth::files, earth::sdl, earth::globe, earth::canvas and earth::color,
+# each library a component with a targets file of its own
+# (earth-TARGET-targets.cmake), so that a consumer of some of them needs only
+# what those link (earthConfig.cmake.in).
 set(EARTH_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/earth)
-install(EXPORT earthTargets NAMESPACE earth:: FILE earthTargets.cmake
-  DESTINATION ${EARTH_INSTALL_CMAKEDIR} COMPONENT Development)
-configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/earthConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/cmake/earthConfig.cmake INSTALL_DESTINATION ${EARTH_INSTALL_CMAKEDIR})
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/earthConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/cmake/earthConfig.cmake ${CMAKE_BINARY_DIR}/cmake/earthConfigVersion.cmake
-  DESTINATION ${EARTH_INSTALL_CMAKEDIR} COMPONENT Development)
-
-# The framework for pkg-config (earth.pc): every library registered through
-# earth_framework_library, each before the ones it uses, as a static link
-# needs them (a depth-first walk of their links among themselves, reversed),
-# and SDL 2 among the public requirements when one of them links it, since
-# the libraries are static.
 get_property(framework GLOBAL PROPERTY EARTH_FRAMEWORK_LIBRARIES)
+foreach(target IN LISTS framework)
+  install(EXPORT earth_${target} NAMESPACE earth:: FILE earth-${target}-targets.cmake
+    DESTINATION ${EARTH_INSTALL_CMAKEDIR} COMPONENT Development)
+endforeach()
+# A depth-first walk of the libraries' links among themselves gives each
+# library after the ones it uses, and those that link SDL 2.
 function(earth_visit_links target)
   get_property(visited GLOBAL PROPERTY EARTH_LINK_ORDER)
   if(target IN_LIST visited)
@@ -143,7 +138,7 @@ function(earth_visit_links target)
     if(link IN_LIST framework)
       earth_visit_links(${link})
     elseif(link STREQUAL "SDL2::SDL2")
-      set_property(GLOBAL PROPERTY EARTH_NEEDS_SDL2 TRUE)
+      set_property(GLOBAL APPEND PROPERTY EARTH_SDL2_USERS ${target})
     endif()
   endforeach()
   set_property(GLOBAL APPEND PROPERTY EARTH_LINK_ORDER ${target})
@@ -152,6 +147,19 @@ foreach(target IN LISTS framework)
   earth_visit_links(${target})
 endforeach()
 get_property(link_order GLOBAL PROPERTY EARTH_LINK_ORDER)
+get_property(EARTH_SDL2_USERS GLOBAL PROPERTY EARTH_SDL2_USERS)
+# The config includes the components in that order, and looks for SDL 2
+# before those that link it.
+set(EARTH_PACKAGE_COMPONENTS ${link_order})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/earthConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/cmake/earthConfig.cmake INSTALL_DESTINATION ${EARTH_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/earthConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/cmake/earthConfig.cmake ${CMAKE_BINARY_DIR}/cmake/earthConfigVersion.cmake
+  DESTINATION ${EARTH_INSTALL_CMAKEDIR} COMPONENT Development)
+# The framework for pkg-config (earth.pc): every library, each before the
+# ones it uses, as a static link needs them, and SDL 2 among the public
+# requirements when one of them links it, since the libraries are static.
 list(REVERSE link_order)
 set(EARTH_PC_LIBS)
 foreach(target IN LISTS link_order)
@@ -161,8 +169,7 @@ foreach(target IN LISTS link_order)
     string(APPEND EARTH_PC_LIBS " -l${name}")
   endif()
 endforeach()
-get_property(needs_sdl2 GLOBAL PROPERTY EARTH_NEEDS_SDL2)
-if(needs_sdl2)
+if(EARTH_SDL2_USERS)
   set(EARTH_PC_REQUIRES "Requires: sdl2")
 endif()
 earth_install_configured(${PROJECT_SOURCE_DIR}/cmake/earth.pc.in

@@ -19,7 +19,30 @@ CTGA TGA;
 // the stored bytes are first gathered in a block that grows as they arrive,
 // so that a short input fails before a large allocation, and the block is
 // then decoded. Every buffer lives in one call: loads may run side by side on
-// several threads.
+// several threads. A failure is kept by the source or sink where it happens
+// (the first one only), and every step stops at it: the steps of reading
+// and writing below, the walker over run-length packets (WalkPackets), the
+// dispatch from kind and size to a pixel decoder (WithDecoder), the one place
+// that knows the stored order of the rows and columns (Placement), and the
+// wide read of a 24-bit pixel (WideRead24).
+
+// The header of a TGA file, field by field, and the descriptor's bits.
+struct TGAHeader {
+    uint8_t idLength;
+    uint8_t colorMapType;
+    uint8_t imageType;
+    uint16_t colorMapFirstIndex;
+    uint16_t colorMapLength;
+    uint8_t colorMapEntrySize;
+    uint16_t xOrigin;
+    uint16_t yOrigin;
+    uint16_t width;
+    uint16_t height;
+    uint8_t pixelDepth;
+    uint8_t alphaBits;
+    int32_t rightToLeft;
+    int32_t bottomToTop;
+};
 
 namespace {
 
@@ -72,8 +95,6 @@ std::string FailureLines(const char* name, Failure failure, const char* closing)
 
 // The header holds each side in 16 bits.
 bool FitsTheHeader(int width, int height) { return width <= kLargestSide && height <= kLargestSide; }
-
-}  // namespace
 
 // Where the reader takes its bytes from: a file open for reading, or a block
 // of memory. The first failure is kept; reads after it do nothing (and give
@@ -204,8 +225,6 @@ private:
     FileHandle* const file = nullptr;
     std::vector<uint8_t>* const block = nullptr;
 };
-
-namespace {
 
 // --- Pixel decoders: the stored bytes of one pixel to its colour. ---
 
@@ -516,56 +535,22 @@ bool IsDepth(int bits) { return bits == 8 || bits == 16 || bits == 24 || bits ==
 
 bool IsEntrySize(int bits) { return bits == 15 || bits == 16 || bits == 24 || bits == 32; }
 
-}  // namespace
-
-CColor* CTGA::Load(const char* path, int& width, int& height) {
-    TGARead image = Read(path);
-    if (!image) Exit(image.error);
-    width = image.width;
-    height = image.height;
-    return image.pixels.release();
-}
-
-TGARead CTGA::Read(const char* path) {
-    TGARead image;
-    FileHandle* handle = nullptr;
-    if (const char* failure = File.TryOpen(path, "rb", handle)) {
-        image.error = FailureLines(path, {failure}, nullptr);
-        return image;
+// Raw storage: every element is written once by the reader, so the array is
+// not filled with opaque black first. A CColor needs no destruction, so the
+// delete[] of its owner releases it as it would an array made by new[].
+std::unique_ptr<CColor[]> NewColors(TGASource& in, uint64_t count) {
+    if (count > SIZE_MAX / sizeof(CColor)) {  // where size_t has 32 bits
+        in.Refuse(kTooLarge);
+        return nullptr;
     }
-    TGASource in(handle);
-    ReadImage(in, image);
-    std::string lines = FailureLines(path, in.failure, File.TryClose(handle));
-    if (!lines.empty()) image = TGARead{nullptr, 0, 0, std::move(lines)};
-    return image;
-}
-
-TGARead CTGA::ReadMemory(const void* data, size_t size, const char* name) {
-    TGARead image;
-    TGASource in(static_cast<const uint8_t*>(data), size);
-    ReadImage(in, image);
-    image.error = FailureLines(name, in.failure, nullptr);
-    return image;
-}
-
-// The image is filled in only when every step succeeded.
-void CTGA::ReadImage(TGASource& in, TGARead& image) {
-    TGAHeader header;
-    ReadHeader(in, header);
-    if (in.Failed()) return;
-    if (header.idLength != 0) in.Skip(header.idLength);
-    std::unique_ptr<CColor[]> colorMap = ReadColorMap(in, header);
-    if (in.Failed()) return;
-    std::unique_ptr<CColor[]> pixels = ReadPixels(in, header, colorMap.get());
-    if (in.Failed()) return;
-    image.pixels = std::move(pixels);
-    image.width = header.width;
-    image.height = header.height;
+    void* storage = ::operator new[](size_t(count * sizeof(CColor)), std::nothrow);
+    if (!storage) in.Refuse(kTooLarge);
+    return std::unique_ptr<CColor[]>(static_cast<CColor*>(storage));
 }
 
 // A read that fails gives zeros, which break no rule before the read
 // failure that came first.
-void CTGA::ReadHeader(TGASource& in, TGAHeader& header) {
+void ReadHeader(TGASource& in, TGAHeader& header) {
     header.idLength = in.ReadU8();
     header.colorMapType = in.ReadU8();
     if (header.colorMapType > 1) return in.Refuse(kWrongFormat);
@@ -598,7 +583,7 @@ void CTGA::ReadHeader(TGASource& in, TGAHeader& header) {
 // Entries of a size the reader does not decode are not read and no map is
 // held: every value then names no entry and is opaque black. The others are
 // read a byte at a time and decoded as true colour.
-std::unique_ptr<CColor[]> CTGA::ReadColorMap(TGASource& in, const TGAHeader& header) {
+std::unique_ptr<CColor[]> ReadColorMap(TGASource& in, const TGAHeader& header) {
     if (KindOf(header) != colorMapped) {
         in.Skip(long(header.colorMapLength) * BytesFor(header.colorMapEntrySize));
         return nullptr;
@@ -621,7 +606,7 @@ std::unique_ptr<CColor[]> CTGA::ReadColorMap(TGASource& in, const TGAHeader& hea
     return colorMap;
 }
 
-std::unique_ptr<CColor[]> CTGA::ReadPixels(TGASource& in, const TGAHeader& header, const CColor* colorMap) {
+std::unique_ptr<CColor[]> ReadPixels(TGASource& in, const TGAHeader& header, const CColor* colorMap) {
     const uint64_t count = uint64_t(header.width) * header.height;
     const bool rle = (header.imageType & kRleBit) != 0;
     std::unique_ptr<CColor[]> pixels;
@@ -647,22 +632,140 @@ std::unique_ptr<CColor[]> CTGA::ReadPixels(TGASource& in, const TGAHeader& heade
     return pixels;
 }
 
-// Raw storage: every element is written once by the reader, so the array is
-// not filled with opaque black first. A CColor needs no destruction, so the
-// delete[] of its owner releases it as it would an array made by new[].
-std::unique_ptr<CColor[]> CTGA::NewColors(TGASource& in, uint64_t count) {
-    if (count > SIZE_MAX / sizeof(CColor)) {  // where size_t has 32 bits
-        in.Refuse(kTooLarge);
-        return nullptr;
-    }
-    void* storage = ::operator new[](size_t(count * sizeof(CColor)), std::nothrow);
-    if (!storage) in.Refuse(kTooLarge);
-    return std::unique_ptr<CColor[]>(static_cast<CColor*>(storage));
+// The image is filled in only when every step succeeded.
+void ReadImage(TGASource& in, TGARead& image) {
+    TGAHeader header;
+    ReadHeader(in, header);
+    if (in.Failed()) return;
+    if (header.idLength != 0) in.Skip(header.idLength);
+    std::unique_ptr<CColor[]> colorMap = ReadColorMap(in, header);
+    if (in.Failed()) return;
+    std::unique_ptr<CColor[]> pixels = ReadPixels(in, header, colorMap.get());
+    if (in.Failed()) return;
+    image.pixels = std::move(pixels);
+    image.width = header.width;
+    image.height = header.height;
 }
 
-void CTGA::Exit(const std::string& lines) {
+// Prints the lines of a failed read or write and exits with status 1.
+[[noreturn]] void Exit(const std::string& lines) {
     std::printf("%s\n", lines.c_str());
     std::exit(1);
+}
+
+void WriteHeader(TGASink& out, int width, int height, bool rle) {
+    out.WriteU8(0);             // no image ID
+    out.WriteU8(0);             // no colour map
+    out.WriteU8(rle ? 10 : 2);  // true colour, run-length encoded or not
+    out.WriteU16(0);            // colour map: first index,
+    out.WriteU16(0);            // length
+    out.WriteU8(0);             // and entry size
+    out.WriteU16(0);            // x origin
+    out.WriteU16(0);            // y origin
+    out.WriteU16(uint16_t(width));
+    out.WriteU16(uint16_t(height));
+    out.WriteU8(32);  // bits per pixel
+    out.WriteU8(8);   // 8 alpha bits, bottom row first, left to right
+}
+
+void WritePixel(TGASink& out, CColor color) {
+    out.WriteU8(color.b);
+    out.WriteU8(color.g);
+    out.WriteU8(color.r);
+    out.WriteU8(color.a);
+}
+
+void WriteRunPacket(TGASink& out, CColor color, int count) {
+    out.WriteU8(uint8_t(kRunBit | (count - 1)));
+    WritePixel(out, color);
+}
+
+void WriteRawPackets(TGASink& out, const CColor* first, int count) {
+    while (count > 0) {
+        int packet = std::min(count, kLargestPacket);
+        out.WriteU8(uint8_t(packet - 1));
+        out.Write(first, size_t(packet) * sizeof(CColor));
+        first += packet;
+        count -= packet;
+    }
+}
+
+// Three or more equal pixels become run packets of at most 128; everything
+// else goes into raw packets of at most 128. Pixel i = width stands for the
+// end of the row.
+void WriteRowRLE(TGASink& out, const CColor* row, int width) {
+    int start = 0;     // first pixel not yet written
+    int runStart = 0;  // first pixel of the current stretch of equal pixels
+    bool inRun = false;
+    for (int i = 1; i <= width; ++i) {
+        if (inRun) {
+            if (i < width && row[i] == row[runStart] && i - runStart < kLargestPacket) continue;
+            WriteRunPacket(out, row[runStart], i - runStart);
+            start = runStart = i;
+            inRun = false;
+            continue;
+        }
+        if (i == width || row[i] != row[runStart]) runStart = i;
+        if (i - runStart == 2 || i == width) {
+            WriteRawPackets(out, row + start, runStart - start);
+            start = runStart;
+            inRun = true;  // at the end of the row the loop stops here
+        } else if (runStart - start >= kLargestPacket) {
+            WriteRawPackets(out, row + start, kLargestPacket);
+            start += kLargestPacket;
+        }
+    }
+}
+
+// A CColor's bytes are blue, green, red, alpha, the order in which the file
+// stores a pixel, so a stretch of pixels goes to the stream as one block.
+void WriteRows(TGASink& out, int width, int height, const CColor* pixels, bool rle) {
+    if (width <= 0) return;  // rows of no pixels write nothing
+    for (int y = height - 1; y >= 0 && !out.failure; --y) {
+        const CColor* row = pixels + size_t(y) * size_t(width);
+        if (rle) {
+            WriteRowRLE(out, row, width);
+            continue;
+        }
+        out.Write(row, size_t(width) * sizeof(CColor));
+    }
+}
+
+void WriteImage(TGASink& out, int width, int height, const CColor* pixels, bool rle) {
+    WriteHeader(out, width, height, rle);
+    WriteRows(out, width, height, pixels, rle);
+}
+
+}  // namespace
+
+CColor* CTGA::Load(const char* path, int& width, int& height) {
+    TGARead image = Read(path);
+    if (!image) Exit(image.error);
+    width = image.width;
+    height = image.height;
+    return image.pixels.release();
+}
+
+TGARead CTGA::Read(const char* path) {
+    TGARead image;
+    FileHandle* handle = nullptr;
+    if (const char* failure = File.TryOpen(path, "rb", handle)) {
+        image.error = FailureLines(path, {failure}, nullptr);
+        return image;
+    }
+    TGASource in(handle);
+    ReadImage(in, image);
+    std::string lines = FailureLines(path, in.failure, File.TryClose(handle));
+    if (!lines.empty()) image = TGARead{nullptr, 0, 0, std::move(lines)};
+    return image;
+}
+
+TGARead CTGA::ReadMemory(const void* data, size_t size, const char* name) {
+    TGARead image;
+    TGASource in(static_cast<const uint8_t*>(data), size);
+    ReadImage(in, image);
+    image.error = FailureLines(name, in.failure, nullptr);
+    return image;
 }
 
 void CTGA::Reject(const char* message, const char* path) {
@@ -701,87 +804,4 @@ TGAWrite CTGA::WriteMemory(const char* name, int width, int height, const CColor
     WriteImage(out, width, height, pixels, rle);
     if (out.failure) written = TGAWrite{{}, FailureLines(name, {out.failure}, nullptr)};
     return written;
-}
-
-void CTGA::WriteImage(TGASink& out, int width, int height, const CColor* pixels, bool rle) {
-    WriteHeader(out, width, height, rle);
-    WriteRows(out, width, height, pixels, rle);
-}
-
-void CTGA::WriteHeader(TGASink& out, int width, int height, bool rle) {
-    out.WriteU8(0);             // no image ID
-    out.WriteU8(0);             // no colour map
-    out.WriteU8(rle ? 10 : 2);  // true colour, run-length encoded or not
-    out.WriteU16(0);            // colour map: first index,
-    out.WriteU16(0);            // length
-    out.WriteU8(0);             // and entry size
-    out.WriteU16(0);            // x origin
-    out.WriteU16(0);            // y origin
-    out.WriteU16(uint16_t(width));
-    out.WriteU16(uint16_t(height));
-    out.WriteU8(32);  // bits per pixel
-    out.WriteU8(8);   // 8 alpha bits, bottom row first, left to right
-}
-
-// A CColor's bytes are blue, green, red, alpha, the order in which the file
-// stores a pixel, so a stretch of pixels goes to the stream as one block.
-void CTGA::WriteRows(TGASink& out, int width, int height, const CColor* pixels, bool rle) {
-    if (width <= 0) return;  // rows of no pixels write nothing
-    for (int y = height - 1; y >= 0 && !out.failure; --y) {
-        const CColor* row = pixels + size_t(y) * size_t(width);
-        if (rle) {
-            WriteRowRLE(out, row, width);
-            continue;
-        }
-        out.Write(row, size_t(width) * sizeof(CColor));
-    }
-}
-
-// Three or more equal pixels become run packets of at most 128; everything
-// else goes into raw packets of at most 128. Pixel i = width stands for the
-// end of the row.
-void CTGA::WriteRowRLE(TGASink& out, const CColor* row, int width) {
-    int start = 0;     // first pixel not yet written
-    int runStart = 0;  // first pixel of the current stretch of equal pixels
-    bool inRun = false;
-    for (int i = 1; i <= width; ++i) {
-        if (inRun) {
-            if (i < width && row[i] == row[runStart] && i - runStart < kLargestPacket) continue;
-            WriteRunPacket(out, row[runStart], i - runStart);
-            start = runStart = i;
-            inRun = false;
-            continue;
-        }
-        if (i == width || row[i] != row[runStart]) runStart = i;
-        if (i - runStart == 2 || i == width) {
-            WriteRawPackets(out, row + start, runStart - start);
-            start = runStart;
-            inRun = true;  // at the end of the row the loop stops here
-        } else if (runStart - start >= kLargestPacket) {
-            WriteRawPackets(out, row + start, kLargestPacket);
-            start += kLargestPacket;
-        }
-    }
-}
-
-void CTGA::WriteRawPackets(TGASink& out, const CColor* first, int count) {
-    while (count > 0) {
-        int packet = std::min(count, kLargestPacket);
-        out.WriteU8(uint8_t(packet - 1));
-        out.Write(first, size_t(packet) * sizeof(CColor));
-        first += packet;
-        count -= packet;
-    }
-}
-
-void CTGA::WriteRunPacket(TGASink& out, CColor color, int count) {
-    out.WriteU8(uint8_t(kRunBit | (count - 1)));
-    WritePixel(out, color);
-}
-
-void CTGA::WritePixel(TGASink& out, CColor color) {
-    out.WriteU8(color.b);
-    out.WriteU8(color.g);
-    out.WriteU8(color.r);
-    out.WriteU8(color.a);
 }

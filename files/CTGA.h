@@ -9,24 +9,6 @@
 #include "canvas/CColor.h"
 #include "files/CFile.h"
 
-// The header of a TGA file as read by CTGA::Load.
-struct TGAHeader {
-    uint8_t idLength;
-    uint8_t colorMapType;
-    uint8_t imageType;
-    uint16_t colorMapFirstIndex;
-    uint16_t colorMapLength;
-    uint8_t colorMapEntrySize;
-    uint16_t xOrigin;
-    uint16_t yOrigin;
-    uint16_t width;
-    uint16_t height;
-    uint8_t pixelDepth;
-    uint8_t alphaBits;
-    int32_t rightToLeft;
-    int32_t bottomToTop;
-};
-
 // What a read gives: the pixel array (row 0 at the top) and its size, or,
 // when error is not empty, no pixels and the failure line without its
 // newline, exactly as CTGA::Load would print it.
@@ -47,11 +29,6 @@ struct TGAWrite {
     explicit operator bool() const { return error.empty(); }
 };
 
-// Where the reader takes its bytes and where the writer puts them: a file,
-// or memory (CTGA.cpp).
-class TGASource;
-class TGASink;
-
 // TGA image files: colour-mapped, true-colour and greyscale, raw or
 // run-length encoded, read into and written from pixel arrays of CColor
 // (row 0 at the top), in two forms. Load and Save are the program's: a bad
@@ -63,13 +40,7 @@ class TGASink;
 // report.
 //
 // The service holds no state: every buffer lives within one call, so loads
-// and saves may run on several threads at once. A failure is kept by the
-// source or sink where it happens (the first one only), and every step stops
-// at it: the private members below and the free helpers of the reading
-// pipeline in CTGA.cpp, the walker over run-length packets (WalkPackets),
-// the dispatch from kind and size to a pixel decoder (WithDecoder), the one
-// place that knows the stored order of the rows and columns (Placement), and
-// the wide read of a 24-bit pixel (WideRead24).
+// and saves may run on several threads at once.
 class CTGA {
 public:
     // Reads the image at path. Returns a new[]-allocated width x height array
@@ -89,38 +60,6 @@ public:
     TGAWrite Write(const char* path, int width, int height, const CColor* pixels, bool rle);
     // Writes the image's file into the result's bytes; name stands for them in the failure line.
     TGAWrite WriteMemory(const char* name, int width, int height, const CColor* pixels, bool rle);
-
-private:
-    // Header, image ID, colour map and pixels, into image.
-    void ReadImage(TGASource& in, TGARead& image);
-    // Reads the 18 header bytes field by field, checking each rule on arrival.
-    void ReadHeader(TGASource& in, TGAHeader& header);
-    // Reads the colour map of a colour-mapped image; skips it otherwise, and
-    // holds none for entries of a size not decoded (null).
-    std::unique_ptr<CColor[]> ReadColorMap(TGASource& in, const TGAHeader& header);
-    // Reads the pixel data and decodes it into a new pixel array. Memory is
-    // bounded by the input: the array is allocated once the source is known
-    // to hold the data (a memory block or a regular file) or the data has
-    // arrived (any stream).
-    std::unique_ptr<CColor[]> ReadPixels(TGASource& in, const TGAHeader& header, const CColor* colorMap);
-    // Allocates count colours that the caller fills, or fails with "Image too large".
-    std::unique_ptr<CColor[]> NewColors(TGASource& in, uint64_t count);
-    // Prints the lines of a failed read or write and exits with status 1.
-    [[noreturn]] void Exit(const std::string& lines);
-
-    // The header, then the rows.
-    void WriteImage(TGASink& out, int width, int height, const CColor* pixels, bool rle);
-    void WriteHeader(TGASink& out, int width, int height, bool rle);
-    // Rows from the bottom of the picture (the last row of the array) up to row 0.
-    void WriteRows(TGASink& out, int width, int height, const CColor* pixels, bool rle);
-    // One row as run-length packets, none of which reaches into the next row.
-    void WriteRowRLE(TGASink& out, const CColor* row, int width);
-    // Raw packets of at most 128 pixels for count pixels.
-    void WriteRawPackets(TGASink& out, const CColor* first, int count);
-    // One run packet: count (3 to 128) copies of color.
-    void WriteRunPacket(TGASink& out, CColor color, int count);
-    // Blue, green, red, alpha, one byte each.
-    void WritePixel(TGASink& out, CColor color);
 };
 
 // The program's one image file service.

@@ -289,31 +289,6 @@ TEST(Circles, WindowsAnywhereOnTheOutlineShowTheWholeSequence) {
     }
 }
 
-// Every primitive once, across the whole of a 64 x 64 picture.
-void DrawEveryPrimitive(const Canvas& canvas) {
-    CColor ink(kInk);
-    canvas.DrawRect(1, 1, 10, 10, ink);
-    canvas.FillRect(-1, -1, 65, 65, ink);
-    canvas.DrawLine(-5, 1, 70, 60, ink);
-    canvas.DrawCircle(20, 20, 5, ink);
-    canvas.FillCircle(20, 20, 50, ink);
-    canvas.FillTriangle(-10, -10, 90, 2, 4, 90, ink);
-    canvas.DrawTriangle(1, 1, 30, 2, 4, 40, ink);
-    CColor image[4];
-    canvas.DrawImage(0, 0, image, 2, 2);
-    canvas.DrawText(0, 0, "text", ink);
-}
-
-// Null pixels: any store would fault, so the child must end normally.
-TEST(Primitives, DoNothingWithoutPixels) {
-    EXPECT_EXIT(
-        {
-            DrawEveryPrimitive(Canvas{nullptr, 64, 64});
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
 // A picture of no columns or no rows holds no pixel: the guards on both sides
 // of where it starts stay as they were, whatever the other side is.
 TEST(Primitives, DoNothingOnAnEmptyPicture) {

@@ -53,22 +53,4 @@ TEST(TgaConcurrentLoads, EveryLoadGivesItsOwnPixels) {
         EXPECT_EQ(wrong[k], 0) << kinds[k].name << ": loads with wrong pixels out of " << loadsPerThread;
 }
 
-// The image maker's own check: each kind, loaded alone, gives the pixels
-// worked out for it, so a failure above comes from loading side by side.
-class TgaKinds : public ::testing::TestWithParam<TgaKind> {};
-
-TEST_P(TgaKinds, LoadAloneAsMade) {
-    TgaImage image = MakeTgaImage(GetParam(), 97, 61, 5);
-    TempFile file("kind.tga");
-    file.Write(image.bytes);
-    int width = 0, height = 0;
-    std::unique_ptr<CColor[]> pixels(TGA.Load(file.Path(), width, height));
-    ASSERT_EQ(width, image.width);
-    ASSERT_EQ(height, image.height);
-    for (size_t k = 0; k < image.pixels.size(); ++k) ASSERT_EQ(pixels[k], image.pixels[k]) << "pixel " << k;
-}
-
-INSTANTIATE_TEST_SUITE_P(Every, TgaKinds, ::testing::ValuesIn(EveryTgaKind()),
-                         [](const ::testing::TestParamInfo<TgaKind>& param) { return param.param.name; });
-
 }  // namespace

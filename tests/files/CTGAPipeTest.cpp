@@ -54,20 +54,26 @@ struct Piped {
 
 void PrintTo(const Piped& p, std::ostream* os) { *os << p.kind.name << " " << p.width << "x" << p.height; }
 
-class TgaPipe : public ::testing::TestWithParam<Piped> {};
-
-TEST_P(TgaPipe, LoadsWhatTheDiskLoads) {
-    const Piped& p = GetParam();
-    TgaImage image = MakeTgaImage(p.kind, p.width, p.height, 11);
+// The image loads from the disk, and from a pipe, to the pixels it was made from.
+void ExpectDiskAndPipeLoad(const TgaImage& image) {
     TempFile file("mapped.tga");
     file.Write(image.bytes);
     int width = 0, height = 0;
     std::unique_ptr<CColor[]> fromDisk(TGA.Load(file.Path(), width, height));
+    ASSERT_EQ(width, image.width);
+    ASSERT_EQ(height, image.height);
     ASSERT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), fromDisk.get()));
 
     TempFile fifo("mapped.fifo");
     ASSERT_EQ(mkfifo(fifo.Path(), 0600), 0);
     EXPECT_EXIT(LoadFromFifoAndExit(fifo, image), ExitedWithCode(0), "^$");
+}
+
+class TgaPipe : public ::testing::TestWithParam<Piped> {};
+
+TEST_P(TgaPipe, LoadsWhatTheDiskLoads) {
+    const Piped& p = GetParam();
+    ExpectDiskAndPipeLoad(MakeTgaImage(p.kind, p.width, p.height, 11));
 }
 
 // Colour-mapped kinds, raw and run-length, 8- and 16-bit values, each map
@@ -97,5 +103,72 @@ TEST(TgaPipe, SeekingKindsEndWithTheSeekLine) {
         },
         ExitedWithCode(1), Exactly(ClosedAfter(std::string(fifo.Path()) + " : Error while seeking file\n")));
 }
+
+// A run-length colour-mapped image (8-bit values into a map of 32-bit
+// entries) whose packets run on from row to row: runs of 1 to 130 values and
+// raw stretches of 1 to 128.
+TgaImage RunLengthMapped(uint8_t descriptor) {
+    const int width = 37, height = 23;
+    std::vector<CColor> palette;
+    uint32_t state = 99;
+    while (palette.size() < 256) {
+        state = state * 1664525u + 1013904223u;
+        palette.push_back(CColor(state ^ (state >> 15)));
+    }
+    std::vector<uint8_t> values;
+    state = descriptor + 1u;
+    while (values.size() < size_t(width) * height) {
+        state = state * 1664525u + 1013904223u;
+        size_t length = 1 + (state >> 8) % 130;
+        bool run = (state >> 20) & 1;
+        for (size_t k = 0; k < length && values.size() < size_t(width) * height; k++)
+            values.push_back(uint8_t(run ? state >> 24 : (state >> 24) + 3 * k));
+    }
+    TgaFields h;
+    h.imageType = 9;
+    h.colorMapType = 1;
+    h.mapLength = 256;
+    h.entrySize = 32;
+    h.width = width;
+    h.height = height;
+    h.depth = 8;
+    h.descriptor = descriptor;
+    Bytes bytes = TgaHeaderBytes(h);
+    for (CColor c : palette) PutColor(bytes, c);
+    // Packets of at most 128: a run while the next value repeats, else raw.
+    for (size_t i = 0; i < values.size();) {
+        size_t run = 1;
+        while (i + run < values.size() && run < 128 && values[i + run] == values[i]) run++;
+        if (run > 1) {
+            bytes.insert(bytes.end(), {uint8_t(0x80 | (run - 1)), values[i]});
+            i += run;
+            continue;
+        }
+        size_t raw = 1;
+        while (i + raw < values.size() && raw < 128 && values[i + raw] != values[i + raw - 1]) raw++;
+        Put8(bytes, uint8_t(raw - 1));
+        bytes.insert(bytes.end(), values.begin() + long(i), values.begin() + long(i + raw));
+        i += raw;
+    }
+    // The stored order back to the picture's.
+    TgaImage image{width, height, std::vector<CColor>(values.size()), bytes};
+    for (int i = 0; i < height; i++) {
+        int y = (descriptor & 0x20) ? i : height - 1 - i;
+        for (int j = 0; j < width; j++) {
+            int x = (descriptor & 0x10) ? width - 1 - j : j;
+            image.pixels[size_t(y) * size_t(width) + size_t(x)] = palette[values[size_t(i) * size_t(width) + size_t(j)]];
+        }
+    }
+    return image;
+}
+
+class TgaRunLengthPaths : public ::testing::TestWithParam<uint8_t> {};
+
+TEST_P(TgaRunLengthPaths, FileAndPipeLoadTheSamePicture) { ExpectDiskAndPipeLoad(RunLengthMapped(GetParam())); }
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, TgaRunLengthPaths, ::testing::Values(0x00, 0x10, 0x20, 0x30),
+                         [](const ::testing::TestParamInfo<uint8_t>& param) {
+                             return "descriptor_" + std::to_string(param.param);
+                         });
 
 }  // namespace

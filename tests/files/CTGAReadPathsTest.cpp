@@ -1,21 +1,17 @@
 // Images read by the two ways that take pixel data: uncompressed data in
 // stretches of rows through one buffer, run-length streams straight into the
-// pixel array or, from a pipe, through a block that grows as packets arrive.
-// Each image is built from a picture whose every pixel is known, so the
-// loaded array is compared whole.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
+// pixel array (from a pipe, through a block that grows as packets arrive:
+// CTGAPipeTest.cpp). Each image is built from a picture whose every pixel is
+// known, so the loaded array is compared whole.
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "files/CTGA.h"
 #include "tests/support/TestKit.h"
+#include "tests/support/TgaImages.h"
 
 using namespace kit;
 
@@ -126,83 +122,24 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TgaUncompressedRows,
                                            Uncompressed{"grey8_bottom_up", 3, 8, 0x00}),
                          [](const ::testing::TestParamInfo<Uncompressed>& param) { return param.param.name; });
 
-// A run-length colour-mapped image (8-bit values into a map of 32-bit
-// entries) whose packets run on from row to row: runs of 1 to 130 values and
-// raw stretches of 1 to 128.
-struct Mapped {
-    Picture picture;
-    Bytes bytes;
-};
+// The image maker's own check: each kind, loaded alone, gives the pixels
+// worked out for it, so a failure of the loads side by side
+// (CTGAConcurrentTest.cpp) or through a pipe (CTGAPipeTest.cpp) comes from
+// loading that way.
+class TgaKinds : public ::testing::TestWithParam<TgaKind> {};
 
-Mapped RunLengthMapped(uint8_t descriptor) {
-    const int width = 37, height = 23;
-    Picture palette = Noise(256, 1, 99);
-    std::vector<uint8_t> values;
-    uint32_t state = descriptor + 1u;
-    while (values.size() < size_t(width) * height) {
-        state = state * 1664525u + 1013904223u;
-        size_t length = 1 + (state >> 8) % 130;
-        bool run = (state >> 20) & 1;
-        for (size_t k = 0; k < length && values.size() < size_t(width) * height; k++)
-            values.push_back(uint8_t(run ? state >> 24 : (state >> 24) + 3 * k));
-    }
-    Bytes bytes = Header(9, 8, width, height, descriptor, 256);
-    for (CColor c : palette.pixels) PutColor(bytes, c);
-    // Packets of at most 128: a run while the next value repeats, else raw.
-    for (size_t i = 0; i < values.size();) {
-        size_t run = 1;
-        while (i + run < values.size() && run < 128 && values[i + run] == values[i]) run++;
-        if (run > 1) {
-            bytes.insert(bytes.end(), {uint8_t(0x80 | (run - 1)), values[i]});
-            i += run;
-            continue;
-        }
-        size_t raw = 1;
-        while (i + raw < values.size() && raw < 128 && values[i + raw] != values[i + raw - 1]) raw++;
-        Put8(bytes, uint8_t(raw - 1));
-        bytes.insert(bytes.end(), values.begin() + long(i), values.begin() + long(i + raw));
-        i += raw;
-    }
-    // The stored order back to the picture's.
-    Picture picture{width, height, std::vector<CColor>(values.size())};
-    for (int i = 0; i < height; i++) {
-        int y = (descriptor & 0x20) ? i : height - 1 - i;
-        for (int j = 0; j < width; j++) {
-            int x = (descriptor & 0x10) ? width - 1 - j : j;
-            picture.pixels[size_t(y) * size_t(width) + size_t(x)] =
-                palette.pixels[values[size_t(i) * size_t(width) + size_t(j)]];
-        }
-    }
-    return {picture, bytes};
-}
-
-class TgaRunLengthPaths : public ::testing::TestWithParam<uint8_t> {};
-
-TEST_P(TgaRunLengthPaths, FileAndPipeLoadTheSamePicture) {
-    Mapped image = RunLengthMapped(GetParam());
-    TempFile file("mapped.tga");
+TEST_P(TgaKinds, LoadAloneAsMade) {
+    TgaImage image = MakeTgaImage(GetParam(), 97, 61, 5);
+    TempFile file("kind.tga");
     file.Write(image.bytes);
-    int w = 0, h = 0;
-    EXPECT_EQ(Load(file.Path(), w, h), image.picture.pixels);
-
-    // A pipe has no size to measure, so its stream goes through the block.
-    TempFile fifo("mapped.fifo");
-    ASSERT_EQ(mkfifo(fifo.Path(), 0600), 0);
-    std::thread writer([&] {
-        FILE* out = std::fopen(fifo.Path(), "wb");
-        std::fwrite(image.bytes.data(), 1, image.bytes.size(), out);
-        std::fclose(out);
-    });
-    std::vector<CColor> got = Load(fifo.Path(), w, h);
-    writer.join();
-    EXPECT_EQ(w, image.picture.width);
-    EXPECT_EQ(h, image.picture.height);
-    EXPECT_EQ(got, image.picture.pixels);
+    int width = 0, height = 0;
+    std::unique_ptr<CColor[]> pixels(TGA.Load(file.Path(), width, height));
+    ASSERT_EQ(width, image.width);
+    ASSERT_EQ(height, image.height);
+    for (size_t k = 0; k < image.pixels.size(); ++k) ASSERT_EQ(pixels[k], image.pixels[k]) << "pixel " << k;
 }
 
-INSTANTIATE_TEST_SUITE_P(Descriptors, TgaRunLengthPaths, ::testing::Values(0x00, 0x10, 0x20, 0x30),
-                         [](const ::testing::TestParamInfo<uint8_t>& param) {
-                             return "descriptor_" + std::to_string(param.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Every, TgaKinds, ::testing::ValuesIn(EveryTgaKind()),
+                         [](const ::testing::TestParamInfo<TgaKind>& param) { return param.param.name; });
 
 }  // namespace

@@ -48,23 +48,14 @@ Bytes Save(const Row& pixels, int width, int height, bool rle) {
     return file.Read();
 }
 
-// Colour k of a row in which no two are equal.
-CColor Distinct(int k) { return Rgba(uint8_t(k), uint8_t(k >> 8), uint8_t(k * 7), uint8_t(255 - k)); }
-
 Row Same(int count) { return Row(size_t(count), Rgba(0x30, 0x20, 0x10, 0x40)); }
-
-Row DistinctRow(int count) {
-    Row row;
-    for (int k = 0; k < count; ++k) row.push_back(Distinct(k));
-    return row;
-}
 
 // Letters stand for colours: A, B, C ... distinct; a for A with another alpha.
 Row Letters(const std::string& letters) {
     Row row;
     for (char c : letters) {
         if (c == 'a') row.push_back(Rgba(0, 0, 0, 0));
-        else row.push_back(Distinct(c - 'A'));
+        else row.push_back(DistinctColor(c - 'A'));
     }
     return row;
 }
@@ -72,7 +63,7 @@ Row Letters(const std::string& letters) {
 // A single pixel, then pairs of equal pixels: A B B C C D D ...
 Row SingleThenPairs(int count) {
     Row row;
-    for (int k = 0; k < count; ++k) row.push_back(Distinct((k + 1) / 2));
+    for (int k = 0; k < count; ++k) row.push_back(DistinctColor((k + 1) / 2));
     return row;
 }
 
@@ -105,9 +96,9 @@ TEST_P(TgaSavePackets, EncodeTheRowAsExpected) {
     EXPECT_EQ(Save(c.row, width, 1, true), expected);
 }
 
-Row RunAfterDistinct(int distinct) {
-    Row row = DistinctRow(distinct);
-    row.insert(row.end(), 3, Distinct(1000));
+Row RunAfterDistinctColor(int distinct) {
+    Row row = DistinctPixels(distinct);
+    row.insert(row.end(), 3, DistinctColor(1000));
     return row;
 }
 
@@ -115,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, TgaSavePackets,
     ::testing::Values(
         RowCase{"300_equal", Same(300), {{0xFF, 0, 1}, {0xFF, 128, 1}, {0xAB, 256, 1}}},
-        RowCase{"300_distinct", DistinctRow(300), {{0x7F, 0, 128}, {0x7F, 128, 128}, {0x2B, 256, 44}}},
+        RowCase{"300_distinct", DistinctPixels(300), {{0x7F, 0, 128}, {0x7F, 128, 128}, {0x2B, 256, 44}}},
         RowCase{"301_single_then_pairs", SingleThenPairs(301), {{0x7F, 0, 128}, {0x7F, 128, 128}, {0x2C, 256, 45}}},
         RowCase{"ABBBBC", Letters("ABBBBC"), {{0x00, 0, 1}, {0x83, 1, 1}, {0x00, 5, 1}}},
         RowCase{"130_equal", Same(130), {{0xFF, 0, 1}, {0x01, 128, 2}}},
@@ -126,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"AAABCC", Letters("AAABCC"), {{0x82, 0, 1}, {0x02, 3, 3}}},
         RowCase{"AAABBB", Letters("AAABBB"), {{0x82, 0, 1}, {0x82, 3, 1}}},
         RowCase{"alpha_makes_pixels_differ", Letters("AAa"), {{0x02, 0, 3}}},
-        RowCase{"127_distinct_then_run", RunAfterDistinct(127), {{0x7E, 0, 127}, {0x82, 127, 1}}},
-        RowCase{"129_distinct_then_run", RunAfterDistinct(129), {{0x7F, 0, 128}, {0x00, 128, 1}, {0x82, 129, 1}}}),
+        RowCase{"127_distinct_then_run", RunAfterDistinctColor(127), {{0x7E, 0, 127}, {0x82, 127, 1}}},
+        RowCase{"129_distinct_then_run", RunAfterDistinctColor(129), {{0x7F, 0, 128}, {0x00, 128, 1}, {0x82, 129, 1}}}),
     [](const ::testing::TestParamInfo<RowCase>& param) { return std::string(param.param.name); });
 
 TEST(TgaSave, ThreeByOneOfOneColourIs23BytesRLEAnd30Raw) {
@@ -146,7 +137,7 @@ TEST(TgaSave, ThreeByOneOfOneColourIs23BytesRLEAnd30Raw) {
 }
 
 TEST(TgaSave, RowsGoBottomFirstAndPacketsStayInTheirRow) {
-    const Row pixels = {Distinct(1), Distinct(2), Distinct(3), Distinct(4), Distinct(5), Distinct(5)};
+    const Row pixels = {DistinctColor(1), DistinctColor(2), DistinctColor(3), DistinctColor(4), DistinctColor(5), DistinctColor(5)};
     Bytes raw = SavedHeader(2, 3, false);
     for (int k : {4, 5, 2, 3, 0, 1}) PutColor(raw, pixels[size_t(k)]);
     EXPECT_EQ(Save(pixels, 2, 3, false), raw);
@@ -294,42 +285,6 @@ TEST(TgaSave, RawAndRLELoadBackUnchangedAlphaIncluded) {
                 ExpectLoadsBack(file, *pixels, size.width, size.height);
             }
     }
-}
-
-// Sides that do not fit the header's 16 bits are refused before the file is
-// touched, so what was there stays.
-class TgaSaveTooLarge : public ::testing::TestWithParam<std::pair<int, int>> {};
-
-TEST_P(TgaSaveTooLarge, IsRefusedAndLeavesTheFileAlone) {
-    TempFile file("kept.tga");
-    const Bytes before = {1, 2, 3, 4};
-    file.Write(before);
-    const Row pixel = Same(1);
-    EXPECT_EXITS_WITH_LINE(TGA.Save(file.Path(), GetParam().first, GetParam().second, pixel.data(), false),
-                           "TGA " + std::string(file.Path()) + " : Image too large");
-    EXPECT_EQ(file.Read(), before);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sides, TgaSaveTooLarge,
-                         ::testing::Values(std::make_pair(65536, 1), std::make_pair(1, 65536),
-                                           std::make_pair(70000, 70000)));
-
-TEST(TgaSaveFailure, UncreatableFileIsAnOpenError) {
-    TempFile dir("no-such-dir");
-    std::string path = std::string(dir.Path()) + "/out.tga";
-    const Row pixel = Same(1);
-    EXPECT_EXITS_WITH_LINE(TGA.Save(path.c_str(), 1, 1, pixel.data(), false), path + " : Error while opening file");
-}
-
-// /dev/full takes bytes into the stream's buffer and refuses them when the
-// buffer is handed on: on close for a small image, while writing for a large one.
-TEST(TgaSaveFailure, FullDeviceFailsOnCloseOrWhileWriting) {
-    const Row small = Same(3);
-    EXPECT_EXITS_WITH_LINE(TGA.Save("/dev/full", 3, 1, small.data(), true), "/dev/full : Error while closing file");
-
-    const Row large = DistinctRow(4000);
-    EXPECT_EXITS_WITH_LINE_CLOSING_FILES(TGA.Save("/dev/full", 4000, 1, large.data(), false),
-                                         "/dev/full : Error while writing file");
 }
 
 }  // namespace

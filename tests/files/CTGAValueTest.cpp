@@ -2,7 +2,6 @@
 // value forms from and to a path or memory, which return the line, and the
 // exiting forms, which print it and exit with status 1. One table of cases
 // for the reader and one for the writer, the form a parameter of each run.
-// Then memory as a source and a sink against the files.
 #include <unistd.h>
 
 #include <cstdio>
@@ -102,14 +101,6 @@ TgaFields Mapped() {
 TgaFields WithId(TgaFields h, uint8_t idLength) {
     h.idLength = idLength;
     return h;
-}
-
-// A run-length file of a few megabytes that expands to 16384 x 16384 grey
-// pixels (256 MiB stored, 1 GiB as an array).
-Bytes LargeGreyRLE() {
-    Bytes bytes = TgaHeaderBytes(Sized(11, 8, 16384, 16384));
-    for (size_t k = 0; k < (size_t(16384) * 16384) / 128; ++k) bytes.insert(bytes.end(), {0xFF, 0x80});
-    return bytes;
 }
 
 const uint64_t kLittleRoom = uint64_t(64) << 20;
@@ -304,39 +295,5 @@ TEST_P(TgaWriteFailure, GivesItsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TgaWriteFailure, ::testing::ValuesIn(WriteRuns()), RunName<WriteFailure>);
-
-// --- Memory as a source and a sink ---
-
-// Every kind of file reads from memory as from its path, to the pixels it was
-// made from; written to memory, raw and run-length, it gives the bytes that
-// Save writes to a file, and those bytes read back to the same pixels.
-class TgaMemory : public ::testing::TestWithParam<TgaKind> {};
-
-TEST_P(TgaMemory, ReadsAndWritesAsTheFiles) {
-    const TgaImage image = MakeTgaImage(GetParam(), 37, 23, 11);
-    TempFile file("image.tga");
-    file.Write(image.bytes);
-    const TGARead reads[] = {TGA.Read(file.Path()), TGA.ReadMemory(image.bytes.data(), image.bytes.size(), "image")};
-    for (const TGARead& read : reads) {
-        ASSERT_TRUE(read) << read.error;
-        ASSERT_EQ(read.width, image.width);
-        ASSERT_EQ(read.height, image.height);
-        EXPECT_EQ(std::vector<CColor>(read.pixels.get(), read.pixels.get() + image.pixels.size()), image.pixels);
-    }
-    for (bool rle : {false, true}) {
-        SCOPED_TRACE(rle ? "run-length" : "raw");
-        TGAWrite written = TGA.WriteMemory("copy", image.width, image.height, image.pixels.data(), rle);
-        ASSERT_TRUE(written) << written.error;
-        TempFile saved("saved.tga");
-        TGA.Save(saved.Path(), image.width, image.height, image.pixels.data(), rle);
-        EXPECT_EQ(written.bytes, saved.Read());
-        TGARead back = TGA.ReadMemory(written.bytes.data(), written.bytes.size(), "copy");
-        ASSERT_TRUE(back) << back.error;
-        EXPECT_EQ(std::vector<CColor>(back.pixels.get(), back.pixels.get() + image.pixels.size()), image.pixels);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, TgaMemory, ::testing::ValuesIn(EveryTgaKind()),
-                         [](const ::testing::TestParamInfo<TgaKind>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -11,123 +11,14 @@
 #include <vector>
 
 #include "globe/ExactMath.h"
-#include "globe/Extended.h"
-#include "tests/support/GlobeTestSupport.h"
+#include "tests/support/RoundedReference.h"
 
 // asin and cos against MPFR's correctly rounded results at 53 bits, rounded
-// to nearest: on the arguments the maps take and on millions of others.
+// to nearest, on millions of arguments (the maps' own: ExactMathMapsTest.cpp).
 namespace {
 
 const double kHalfPi = 1.5707963267948966;
 const double kPi = 3.141592653589793;
-
-typedef double (*Function)(double);
-typedef int (*Reference)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
-
-class Rounded {
-public:
-    Rounded() {
-        mpfr_init2(in, 53);
-        mpfr_init2(out, 53);
-    }
-    ~Rounded() {
-        mpfr_clear(in);
-        mpfr_clear(out);
-    }
-    Rounded(const Rounded&) = delete;
-    Rounded& operator=(const Rounded&) = delete;
-
-    double Of(Reference reference, double x) {
-        mpfr_set_d(in, x, MPFR_RNDN);
-        reference(out, in, MPFR_RNDN);
-        return mpfr_get_d(out, MPFR_RNDN);
-    }
-
-private:
-    mpfr_t in, out;
-};
-
-bool SameDouble(double a, double b) { return memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
-
-// Whether function gives the correctly rounded result on every argument;
-// the first few that it misses otherwise.
-testing::AssertionResult RoundsCorrectly(Function function, Reference reference, const std::vector<double>& arguments) {
-    Rounded rounded;
-    long misses = 0;
-    std::string shown;
-    for (double x : arguments) {
-        double want = rounded.Of(reference, x);
-        double got = function(x);
-        if (SameDouble(got, want)) continue;
-        if (++misses <= 5) {
-            char line[160];
-            snprintf(line, sizeof line, "\n  %a: %a instead of %a", x, got, want);
-            shown += line;
-        }
-    }
-    if (misses == 0) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << misses << " of " << arguments.size() << " arguments missed:" << shown;
-}
-
-void Distinct(std::vector<double>& values) {
-    auto before = [](double a, double b) { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); };
-    std::sort(values.begin(), values.end(), before);
-    values.erase(std::unique(values.begin(), values.end(), SameDouble), values.end());
-}
-
-// The arguments of asin and cos in the maps of the broad set of sides and
-// widths: each row's y and latitude, each disc pixel's x (for the sides up
-// to 160; larger maps take asin at the column starts, not at each pixel), and
-// at each column's estimated start the double the search for it tries first
-// and its neighbours.
-void MapArguments(std::vector<double>& asinArguments, std::vector<double>& cosArguments) {
-    std::vector<int> sides, widths;
-    for (auto [N, W] : BroadSidesAndWidths()) {
-        sides.push_back(N);
-        widths.push_back(W);
-    }
-    std::sort(sides.begin(), sides.end());
-    sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
-    std::sort(widths.begin(), widths.end());
-    widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
-    for (int N : sides) {
-        float r = (float)(N * 0.5);
-        for (int i = 0; i < N; i++) {
-            double y = (double)((Extended(i) - Extended(r)) / Extended(r));
-            asinArguments.push_back(y);
-            float phi = (float)ExactAsin(y);
-            cosArguments.push_back((double)phi);
-            float h = (float)(Extended(ExactCos((double)phi)) * Extended((double)r));
-            for (int j = 0; j < N && N <= 160; j++) {
-                Extended x = (Extended(j) - Extended(r)) / Extended(h);
-                if (x >= Extended(-1) && x <= Extended(1)) asinArguments.push_back((double)x);
-            }
-        }
-        Distinct(asinArguments);
-    }
-    for (int W : widths) {
-        for (int c = 1; c <= W / 2; c++) {
-            float lambda = (float)(2 * kPi * c / W);
-            double halfway = ((double)lambda + (double)std::nextafter(lambda, 0.0f)) / 2;
-            cosArguments.push_back(halfway);
-            double x = std::max(-ExactCos(halfway), -1.0);
-            asinArguments.push_back(x);
-            if (x > -1) asinArguments.push_back(std::nextafter(x, -2.0));
-            if (x < 1) asinArguments.push_back(std::nextafter(x, 2.0));
-        }
-    }
-    Distinct(asinArguments);
-    Distinct(cosArguments);
-}
-
-TEST(ExactMath, RoundsCorrectlyEveryArgumentOfTheMaps) {
-    std::vector<double> asinArguments, cosArguments;
-    MapArguments(asinArguments, cosArguments);
-    EXPECT_TRUE(RoundsCorrectly(ExactAsin, mpfr_asin, asinArguments));
-    EXPECT_TRUE(RoundsCorrectly(ExactCos, mpfr_cos, cosArguments));
-    RecordProperty("asin_arguments", std::to_string(asinArguments.size()));
-    RecordProperty("cos_arguments", std::to_string(cosArguments.size()));
-}
 
 double FromBits(uint64_t bits) {
     double x;

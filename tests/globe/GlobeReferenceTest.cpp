@@ -9,10 +9,6 @@
 
 namespace {
 
-// Every entry of the built map against the same entry computed on its own,
-// with one asin per disc pixel.
-TEST(GlobeMapReference, EveryEntryEqualsTheEntryComputedOnItsOwn) { EXPECT_TRUE(BroadMapsHoldTheReferenceEntries()); }
-
 // Texels that differ from their neighbours in every component.
 std::vector<CColor> NoisyTexture(int W, int N) {
     std::vector<CColor> texture((size_t)W * (size_t)N);

@@ -3,11 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "sdl/CInput.h"
 
 namespace {
+
+// A move of the pointer to (x, y).
+SDL_Event Pointer(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event KeyQ() {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = SDLK_q;
+    return event;
+}
+
+SDL_Event Quit() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    return event;
+}
 
 class InputTest : public ::testing::Test {
 protected:
@@ -18,28 +43,6 @@ protected:
     void TearDown() override { SDL_Quit(); }
 
     static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
-    static void PushMotion(int x, int y) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.x = x;
-        event.motion.y = y;
-        Push(event);
-    }
-
-    static void PushKey() {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = SDLK_q;
-        Push(event);
-    }
-
-    static void PushQuit() {
-        SDL_Event event{};
-        event.type = SDL_QUIT;
-        Push(event);
-    }
 
     static int Queued() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT); }
 
@@ -53,65 +56,57 @@ TEST_F(InputTest, StartsWithoutQuitAtTheOrigin) {
     EXPECT_EQ(input.mouseY, 0);
 }
 
-TEST_F(InputTest, MotionRecordsThePointer) {
-    PushMotion(120, 45);
-    input.Poll();
-    EXPECT_EQ(input.mouseX, 120);
-    EXPECT_EQ(input.mouseY, 45);
-    EXPECT_FALSE(input.QuitRequested());
+// The pointer, the quit request and the events left in the queue, after a Poll.
+struct Polled {
+    int mouseX;
+    int mouseY;
+    bool quit;
+    int queued;
+};
+
+bool operator==(const Polled& a, const Polled& b) {
+    return a.mouseX == b.mouseX && a.mouseY == b.mouseY && a.quit == b.quit && a.queued == b.queued;
 }
 
-TEST_F(InputTest, MotionKeyAndQuitTakeThreePolls) {
-    PushMotion(7, 8);
-    PushKey();
-    PushQuit();
-    input.Poll();
-    EXPECT_FALSE(input.QuitRequested());
-    EXPECT_EQ(input.mouseX, 7);
-    input.Poll();
-    EXPECT_FALSE(input.QuitRequested());
-    EXPECT_EQ(input.mouseX, 7);
-    EXPECT_EQ(input.mouseY, 8);
-    input.Poll();
-    EXPECT_TRUE(input.QuitRequested());
+std::ostream& operator<<(std::ostream& out, const Polled& p) {
+    return out << "{pointer " << p.mouseX << ", " << p.mouseY << ", quit " << p.quit << ", queued " << p.queued << "}";
 }
 
-TEST_F(InputTest, QuitStaysSetWhateverFollows) {
-    PushQuit();
-    PushMotion(3, 4);
-    PushKey();
-    for (int poll = 0; poll < 4; ++poll) {
+// Events pushed, then one Poll for each state expected after it.
+struct PollCase {
+    const char* name;
+    std::vector<SDL_Event> events;
+    std::vector<Polled> polls;
+};
+
+void PrintTo(const PollCase& tested, std::ostream* out) { *out << tested.name; }
+
+class InputPolls : public InputTest, public ::testing::WithParamInterface<PollCase> {};
+
+TEST_P(InputPolls, TakeOneEventEachOldestFirst) {
+    for (const SDL_Event& event : GetParam().events) Push(event);
+    for (size_t poll = 0; poll < GetParam().polls.size(); ++poll) {
         input.Poll();
-        EXPECT_TRUE(input.QuitRequested()) << "after poll " << poll;
+        EXPECT_EQ((Polled{input.mouseX, input.mouseY, input.QuitRequested(), Queued()}), GetParam().polls[poll])
+            << "after poll " << poll + 1;
     }
-    EXPECT_EQ(input.mouseX, 3);
-    EXPECT_EQ(input.mouseY, 4);
 }
 
-TEST_F(InputTest, AnEmptyQueueChangesNothing) {
-    PushMotion(5, 6);
-    input.Poll();
-    ASSERT_EQ(Queued(), 0);
-    input.Poll();
-    EXPECT_EQ(input.mouseX, 5);
-    EXPECT_EQ(input.mouseY, 6);
-    EXPECT_FALSE(input.QuitRequested());
-}
-
-TEST_F(InputTest, EachPollTakesOneEventOldestFirst) {
-    PushMotion(1, 2);
-    PushMotion(3, 4);
-    PushQuit();
-    input.Poll();
-    EXPECT_EQ(input.mouseX, 1);
-    EXPECT_EQ(input.mouseY, 2);
-    EXPECT_EQ(Queued(), 2);
-    input.Poll();
-    EXPECT_EQ(input.mouseX, 3);
-    EXPECT_EQ(input.mouseY, 4);
-    EXPECT_EQ(Queued(), 1);
-    EXPECT_FALSE(input.QuitRequested());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputPolls,
+    ::testing::Values(
+        PollCase{"MotionRecordsThePointer", {Pointer(120, 45)}, {{120, 45, false, 0}}},
+        PollCase{"MotionKeyAndQuitTakeThreePolls",
+                 {Pointer(7, 8), KeyQ(), Quit()},
+                 {{7, 8, false, 2}, {7, 8, false, 1}, {7, 8, true, 0}}},
+        PollCase{"QuitStaysSetWhateverFollows",
+                 {Quit(), Pointer(3, 4), KeyQ()},
+                 {{0, 0, true, 2}, {3, 4, true, 1}, {3, 4, true, 0}, {3, 4, true, 0}}},
+        PollCase{"AnEmptyQueueChangesNothing", {Pointer(5, 6)}, {{5, 6, false, 0}, {5, 6, false, 0}}},
+        PollCase{"EachPollTakesOneEventOldestFirst",
+                 {Pointer(1, 2), Pointer(3, 4), Quit()},
+                 {{1, 2, false, 2}, {3, 4, false, 1}}}),
+    [](const ::testing::TestParamInfo<PollCase>& tested) { return std::string(tested.param.name); });
 
 // One step of a case: an event pushed into the queue, or (nullopt) the end of
 // a frame: PollEvents, then NewFrame. After the last step the case takes the
@@ -336,10 +331,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WheelCase>& tested) { return tested.param.name; });
 
 TEST_F(InputTest, PollEventsTakesTheWholeQueueAndQuitSticks) {
-    PushMotion(1, 2);
-    PushQuit();
+    Push(Pointer(1, 2));
+    Push(Quit());
     Push(*KeyDown());
-    PushMotion(30, 40);
+    Push(Pointer(30, 40));
     input.PollEvents();
     EXPECT_EQ(Queued(), 0);
     EXPECT_TRUE(input.QuitRequested());
@@ -360,8 +355,8 @@ TEST_F(InputTest, PollRecordsTheOneKeyEventItTakes) {
 }
 
 TEST_F(InputTest, NewFrameKeepsThePositionAndTheQuit) {
-    PushMotion(12, 34);
-    PushQuit();
+    Push(Pointer(12, 34));
+    Push(Quit());
     input.PollEvents();
     input.NewFrame();
     EXPECT_EQ(input.mouseX, 12);
@@ -370,7 +365,7 @@ TEST_F(InputTest, NewFrameKeepsThePositionAndTheQuit) {
 }
 
 TEST_F(InputTest, ButtonsLeaveThePositionToMotion) {
-    PushMotion(12, 34);
+    Push(Pointer(12, 34));
     Push(*ButtonDown());
     input.PollEvents();
     EXPECT_EQ(input.mouseX, 12);

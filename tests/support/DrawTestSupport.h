@@ -102,3 +102,18 @@ inline Shape Moved(Shape s, int dx, int dy) {
     }
     return s;
 }
+
+// Every primitive once, across the whole of a 64 x 64 picture.
+inline void DrawEveryPrimitive(const Canvas& canvas) {
+    CColor ink(kInk);
+    canvas.DrawRect(1, 1, 10, 10, ink);
+    canvas.FillRect(-1, -1, 65, 65, ink);
+    canvas.DrawLine(-5, 1, 70, 60, ink);
+    canvas.DrawCircle(20, 20, 5, ink);
+    canvas.FillCircle(20, 20, 50, ink);
+    canvas.FillTriangle(-10, -10, 90, 2, 4, 90, ink);
+    canvas.DrawTriangle(1, 1, 30, 2, 4, 40, ink);
+    CColor image[4];
+    canvas.DrawImage(0, 0, image, 2, 2);
+    canvas.DrawText(0, 0, "text", ink);
+}

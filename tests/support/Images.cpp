@@ -56,4 +56,12 @@ std::string DescribeDifference(const Image& actual, const Image& expected) {
     return line;
 }
 
+CColor DistinctColor(int k) { return CColor(uint8_t(k), uint8_t(k >> 8), uint8_t(k * 7), uint8_t(255 - k)); }
+
+std::vector<CColor> DistinctPixels(int count) {
+    std::vector<CColor> pixels;
+    for (int k = 0; k < count; ++k) pixels.push_back(DistinctColor(k));
+    return pixels;
+}
+
 }  // namespace kit

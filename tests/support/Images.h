@@ -43,5 +43,9 @@ bool SameRGB(const Image& a, const Image& b);
 // "N pixels differ; first at (x, y): actual RRGGBB, expected RRGGBB", or the
 // two sizes when they differ, for test messages.
 std::string DescribeDifference(const Image& actual, const Image& expected);
+// Colour k of a row in which no two of the first 65536 are equal, alpha included.
+CColor DistinctColor(int k);
+// The colours DistinctColor(0) ... DistinctColor(count - 1).
+std::vector<CColor> DistinctPixels(int count);
 
 }  // namespace kit

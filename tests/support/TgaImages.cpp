@@ -152,4 +152,15 @@ const std::vector<TgaKind>& EveryTgaKind() {
 
 void PrintTo(const TgaKind& kind, std::ostream* os) { *os << kind.name; }
 
+Bytes LargeGreyRLE() {
+    TgaFields h;
+    h.imageType = 11;
+    h.depth = 8;
+    h.width = 16384;
+    h.height = 16384;
+    Bytes bytes = TgaHeaderBytes(h);
+    for (size_t k = 0; k < (size_t(16384) * 16384) / 128; ++k) bytes.insert(bytes.end(), {0xFF, 0x80});
+    return bytes;
+}
+
 }  // namespace kit

@@ -44,4 +44,9 @@ TgaImage MakeTgaImage(const TgaKind& kind, int width, int height, uint32_t seed,
 // 16-, 24- and 32-bit entries; the four descriptor orientations among them.
 const std::vector<TgaKind>& EveryTgaKind();
 
+// A run-length file of a few megabytes that expands to 16384 x 16384 grey
+// pixels (256 MiB stored, 1 GiB as an array): valid, and too large for a
+// reader with a few hundred megabytes of room.
+Bytes LargeGreyRLE();
+
 }  // namespace kit
