@@ -5,11 +5,15 @@
 # are Debian's packages for that architecture, installed beside the
 # machine's own through multiarch (include/<triple>, lib/<triple> under
 # /usr) and found for the target only; the build's tools are the machine's
-# own. Programs and tests run under qemu-user.
+# own. Programs and tests run under qemu-user, with the target's dynamic
+# loader and C library both from the machine's multiarch copy (libc6 for
+# that architecture): the cross toolchain's own loader, in
+# /usr/<triple>/lib, is another build of the C library, and with the
+# multiarch libc.so.6 it leaves a forked child looping in fork().
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${CMAKE_LIBRARY_ARCHITECTURE}-gcc)
 set(CMAKE_CXX_COMPILER ${CMAKE_LIBRARY_ARCHITECTURE}-g++)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu} -L /usr/${CMAKE_LIBRARY_ARCHITECTURE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu})
 
 set(CMAKE_FIND_ROOT_PATH /usr/${CMAKE_LIBRARY_ARCHITECTURE} /)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

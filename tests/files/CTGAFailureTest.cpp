@@ -48,8 +48,7 @@ class TgaLoadFailure : public ::testing::TestWithParam<Failing> {};
 
 TEST_P(TgaLoadFailure, EndsWithItsLineAndClosesTheFile) {
     const Failing& f = GetParam();
-    if (f.room && (AddressSanitizerBuild() || ThreadSanitizerBuild()))
-        GTEST_SKIP() << "an address-space limit starves the sanitizer's runtime";
+    if (f.room && !WhyNoAddressSpaceLimit().empty()) GTEST_SKIP() << WhyNoAddressSpaceLimit();
     TempFile file("failing.tga");
     file.Write(f.bytes);
     if (f.length) {

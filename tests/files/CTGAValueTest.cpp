@@ -63,8 +63,6 @@ std::string ValueLines(uint64_t room, const std::function<std::string()>& run) {
     return child.output;
 }
 
-bool SanitizerBuild() { return AddressSanitizerBuild() || ThreadSanitizerBuild(); }
-
 // --- The reader ---
 
 // Where a case's input lies: in a file (or memory), nowhere, or in a pipe.
@@ -178,7 +176,7 @@ TEST_P(TgaReadFailure, GivesItsLine) {
     // structured binding).
     const auto& c = std::get<0>(GetParam());
     const Form form = std::get<1>(GetParam());
-    if (c.room != 0 && SanitizerBuild()) GTEST_SKIP() << "an address-space limit starves the sanitizer's runtime";
+    if (c.room != 0 && !WhyNoAddressSpaceLimit().empty()) GTEST_SKIP() << WhyNoAddressSpaceLimit();
     ReadInput input(c);
     const std::string path = input.Path();
     const std::string line = Line(c.format, form == Form::memoryValue ? kMemoryName : path, c.message);
@@ -264,7 +262,7 @@ TEST_P(TgaWriteFailure, GivesItsLine) {
     // structured binding).
     const auto& c = std::get<0>(GetParam());
     const Form form = std::get<1>(GetParam());
-    if (c.room != 0 && SanitizerBuild()) GTEST_SKIP() << "an address-space limit starves the sanitizer's runtime";
+    if (c.room != 0 && !WhyNoAddressSpaceLimit().empty()) GTEST_SKIP() << WhyNoAddressSpaceLimit();
     TempFile file("written.tga");
     std::string path = file.Path();
     if (c.output == Output::missingFolder) path += ".missing/out.tga";

@@ -15,8 +15,7 @@ namespace {
 // 32768^2 entries of 4 bytes are 2^32 bytes: a size computed in 32 bits would
 // come out as 0 and the build would write far past its storage.
 TEST(BuildGlobeMap, ReportsStorageThatCannotBeObtained) {
-    if (AddressSanitizerBuild() || ThreadSanitizerBuild())
-        GTEST_SKIP() << "the sanitizer's allocator cannot be limited this way";
+    if (!WhyNoAddressSpaceLimit().empty()) GTEST_SKIP() << WhyNoAddressSpaceLimit();
     EXPECT_EXITS_WITH_LINE(
         {
             struct rlimit addressSpace;

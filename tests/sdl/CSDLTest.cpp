@@ -38,7 +38,7 @@ void PrintTo(const RealFailure& failure, std::ostream* os) { *os << failure.name
 class CSDLFailure : public ::testing::TestWithParam<RealFailure> {
 protected:
     void SetUp() override {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        kit::RunDeathTestsInANewProcess();
         if (const char* driver = getenv("SDL_VIDEODRIVER")) savedDriver = driver;
     }
     void TearDown() override {

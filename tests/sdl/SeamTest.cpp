@@ -381,7 +381,7 @@ void PrintTo(const ForcedFailure& failure, std::ostream* os) { *os << failure.ca
 
 class CSDLForcedFailure : public ::testing::TestWithParam<ForcedFailure> {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void SetUp() override { kit::RunDeathTestsInANewProcess(); }
 };
 
 // The process's own screen is open with its buffer, and nothing of it is

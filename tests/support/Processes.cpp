@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -64,9 +65,47 @@ std::vector<char*> ArgvOf(const std::vector<std::string>& argv) {
     return result;
 }
 
+namespace {
+
+#ifdef EARTH_TEST_EMULATOR
+// The machine a program file is built for (ELF's e_machine), or 0.
+int MachineOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[20] = {};
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
+    if (header[0] != 0x7f || header[1] != 'E' || header[2] != 'L' || header[3] != 'F') return 0;
+    return header[18] | header[19] << 8;
+}
+#endif
+
+// A command as it can start from here, and the changes to its environment:
+// under emulation, a program built for the emulated machine (as this one is)
+// goes through the emulator, since the machine cannot start it alone, and
+// the changes go to the program through the emulator's options (-E, -U), so
+// that none (LD_PRELOAD) acts on the emulator itself.
+std::pair<std::vector<std::string>, EnvChanges> Startable(const std::vector<std::string>& argv, const EnvChanges& env) {
+#ifdef EARTH_TEST_EMULATOR
+    if (MachineOf(argv.at(0)) == MachineOf("/proc/self/exe")) {
+        std::vector<std::string> command;
+        std::istringstream emulator(EARTH_TEST_EMULATOR);
+        for (std::string word; emulator >> word;) command.push_back(word);
+        for (const auto& [variable, value] : env) {
+            command.push_back(value ? "-E" : "-U");
+            command.push_back(value ? variable + "=" + *value : variable);
+        }
+        command.insert(command.end(), argv.begin(), argv.end());
+        return {command, {}};
+    }
+#endif
+    return {argv, env};
+}
+
+}  // namespace
+
 Process::Process(const std::vector<std::string>& argv, const std::string& dir, const EnvChanges& env)
     : output(dir + "/" + std::filesystem::path(argv.at(0)).filename().string()) {
-    std::vector<char*> args = ArgvOf(argv);
+    const auto [command, changes] = Startable(argv, env);
+    std::vector<char*> args = ArgvOf(command);
     std::fflush(nullptr);
     pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -76,7 +115,7 @@ Process::Process(const std::vector<std::string>& argv, const std::string& dir, c
     if (chdir(dir.c_str()) != 0) _exit(126);
     RedirectTo(output + ".stdout", 1);
     RedirectTo(output + ".stderr", 2);
-    for (const auto& [variable, value] : env) {
+    for (const auto& [variable, value] : changes) {
         if (value) setenv(variable.c_str(), value->c_str(), 1);
         else unsetenv(variable.c_str());
     }
@@ -126,6 +165,14 @@ Finished RunCommand(const std::vector<std::string>& argv, const std::string& dir
     finished.out = process.Stdout();
     finished.err = process.Stderr();
     return finished;
+}
+
+bool Emulated() {
+#ifdef EARTH_TEST_EMULATOR
+    return true;
+#else
+    return false;
+#endif
 }
 
 bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
@@ -178,6 +225,12 @@ bool ThreadSanitizerBuild() {
 #else
     return false;
 #endif
+}
+
+std::string WhyNoAddressSpaceLimit() {
+    if (AddressSanitizerBuild() || ThreadSanitizerBuild()) return "an address-space limit starves the sanitizer's runtime";
+    if (Emulated()) return "qemu-user keeps an address-space limit from the program";
+    return "";
 }
 
 void LimitAddressSpace(uint64_t extraBytes) {

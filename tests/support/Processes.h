@@ -69,6 +69,10 @@ struct Finished {
 // Runs a command to its end in directory, where its output files stay.
 Finished RunCommand(const std::vector<std::string>& argv, const std::string& directory, const EnvChanges& env = {});
 
+// True when this program runs under an emulator (qemu-user), through which
+// the commands above start the programs built here.
+bool Emulated();
+
 // True when the wait status is that of a normal exit with code.
 bool ExitedWith(int status, int code);
 // "exited with status 3", "killed by signal Killed", for messages.
@@ -96,6 +100,10 @@ bool AddressSanitizerBuild();
 bool ThreadSanitizerBuild();
 // Limits this process's address space to what it uses now plus extraBytes.
 void LimitAddressSpace(uint64_t extraBytes);
+// Why an address-space limit does not hold in this build ("" where it
+// does): the sanitizers' runtimes cannot live under one, and qemu-user keeps
+// it from the emulated program (it would hold qemu itself).
+std::string WhyNoAddressSpaceLimit();
 
 // The number of descriptors this process has open.
 int CountOpenFiles();

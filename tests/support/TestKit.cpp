@@ -27,6 +27,8 @@ const bool kHooksSet = [] {
     return ::testing::Matcher<const std::string&>(output);
 }
 
+void RunDeathTestsInANewProcess() { GTEST_FLAG_SET(death_test_style, Emulated() ? "fast" : "threadsafe"); }
+
 void SendOutputToTheCheckedStream() {
     std::fflush(stdout);
     dup2(2, 1);

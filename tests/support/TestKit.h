@@ -20,6 +20,12 @@ namespace kit {
 // printed to it, to standard error, where the death test reads it.
 void SendOutputToTheCheckedStream();
 
+// The death tests that follow run their statement in a new process of this
+// test program (GoogleTest's "threadsafe" style), apart from the threads this
+// one has started; under emulation, where this program cannot start itself
+// again (no binfmt handler), in a forked child ("fast").
+void RunDeathTestsInANewProcess();
+
 }  // namespace kit
 
 // The statement ends the process with exactly this line (or these lines) on
