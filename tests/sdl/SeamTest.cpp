@@ -464,7 +464,7 @@ void OpenBuffered() {
 
 class LibraryFailures : public ::testing::TestWithParam<LibraryFailure> {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void SetUp() override { kit::RunDeathTestsInANewProcess(); }
 };
 
 TEST_P(LibraryFailures, TheValueFormGivesTheLineTheExitingFormPrintsBeforeStatus1) {
