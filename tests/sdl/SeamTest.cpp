@@ -471,6 +471,8 @@ TEST_P(LibraryFailures, TheValueFormGivesTheLineTheExitingFormPrintsBeforeStatus
     const LibraryFailure& failure = GetParam();
     if (failure.provoke == LimitAddressSpace && (AddressSanitizerBuild() || ThreadSanitizerBuild()))
         GTEST_SKIP() << "the sanitizer's allocator cannot be limited this way";
+    if (failure.provoke == LimitAddressSpace && !kit::WhyNoAddressSpaceLimit().empty())
+        GTEST_SKIP() << kit::WhyNoAddressSpaceLimit();
     EXPECT_EXIT(
         {
             SendOutputToTheCheckedStream();
