@@ -55,9 +55,8 @@ public:
 
     bool Frame() override {
         if (Input.QuitRequested() || Input.keys[SDL_SCANCODE_ESCAPE].pressed) return false;
-        ComposeGlobeFrame(texture.get(), W, map, N, rotationOffset, Screen.pixels, Screen.width);
+        ComposeFrame();
         Screen.Present();
-        shownOffset = rotationOffset;
         Input.NewFrame();
         Input.PollEvents();
         if (Input.keys[SDL_SCANCODE_SPACE].pressed) paused = !paused;

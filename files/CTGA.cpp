@@ -26,6 +26,8 @@ CTGA TGA;
 // that knows the stored order of the rows and columns (Placement), and the
 // wide read of a 24-bit pixel (WideRead24).
 
+namespace {
+
 // The header of a TGA file, field by field, and the descriptor's bits.
 struct TGAHeader {
     uint8_t idLength;
@@ -43,8 +45,6 @@ struct TGAHeader {
     int32_t rightToLeft;
     int32_t bottomToTop;
 };
-
-namespace {
 
 const char* const kFailLine = "TGA %s : %s\n";
 const char* const kWrongFormat = "Wrong format";

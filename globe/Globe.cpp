@@ -274,10 +274,7 @@ GlobeMapBuild TryBuildGlobeMap(int N, int W) {
     // A table larger than the address space (where size_t has 32 bits) fails
     // as an allocation does.
     built.map.entries.reset(bytes < SIZE_MAX ? (GlobeMapEntry*)malloc((size_t)bytes) : nullptr);
-    if (!built.map.entries && bytes != 0) {
-        built.error = kOutOfMemory;
-        return built;
-    }
+    if (!built.map.entries && bytes != 0) return GlobeMapBuild{{kOutOfMemory}, {}};
     if (N <= 0) return built;
     PreferLargePages(built.map.entries.get(), (size_t)bytes);
 

@@ -54,24 +54,6 @@ struct Frame {
 using RowComposer = void (*)(const Frame& frame, int i, const GlobeMapEntry* entries, int N, CColor* out);
 
 #ifdef EARTH_X86_COMPOSE_PATHS
-// The vector paths take a row eight or sixteen pixels at a time. Along a
-// row the columns rise by about one per pixel or less over most of the disc,
-// so the texels of a group usually lie in a short window of the texture row:
-// one load of the window and one permutation fetch them, and the darkening
-// factors likewise (every column has one; up to W/3 it changes nothing).
-// The common group is told apart with few steps: every entry belongs to the
-// row (its word less the row's word is a column up to W/2), the columns lie
-// within the window's width of the first lane's, and the window does not run
-// past the end of the texture row; the same offsets from the first column
-// then index the texture window and the factor window. Any other group takes
-// the general steps: pixels outside the disc take the one outside texel; the
-// window starts at a column in use; where the columns spread further
-// (near the limbs, near the poles, where the texture's end wraps) the group
-// gathers. A window is only loaded where it lies within the texture or the
-// table; lanes that do not use it ignore what it holds. A group holding an
-// entry of another row or a column past W/2 (no map that BuildGlobeMap
-// builds has one) is composed pixel by pixel, by the formula.
-//
 // What a vector path reads of the frame for one row, copied: the stores of
 // its pixels could otherwise alias the frame's fields. Each path adds its
 // vectors of the same values.
@@ -102,6 +84,24 @@ struct RowScalars {
     const uint32_t rowWord;  // the entry word of column 0 in this row
 };
 
+// The vector paths take a row eight or sixteen pixels at a time. Along a
+// row the columns rise by about one per pixel or less over most of the disc,
+// so the texels of a group usually lie in a short window of the texture row:
+// one load of the window and one permutation fetch them, and the darkening
+// factors likewise (every column has one; up to W/3 it changes nothing).
+// The common group is told apart with few steps: every entry belongs to the
+// row (its word less the row's word is a column up to W/2), the columns lie
+// within the window's width of the first lane's, and the window does not run
+// past the end of the texture row; the same offsets from the first column
+// then index the texture window and the factor window. Any other group takes
+// the general steps: pixels outside the disc take the one outside texel; the
+// window starts at a column in use; where the columns spread further
+// (near the limbs, near the poles, where the texture's end wraps) the group
+// gathers. A window is only loaded where it lies within the texture or the
+// table; lanes that do not use it ignore what it holds. A group holding an
+// entry of another row or a column past W/2 (no map that BuildGlobeMap
+// builds has one) is composed pixel by pixel, by the formula.
+//
 // Each vector function carries its instruction set as a target attribute,
 // declarations included, so that the rest of the library, and any inline
 // code the vector files share with it, is built for every x86 processor.

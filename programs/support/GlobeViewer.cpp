@@ -18,12 +18,16 @@ GlobeViewer::GlobeViewer(const char* path) {
 
 bool GlobeViewer::Frame() {
     if (Input.QuitRequested()) return false;
-    ComposeGlobeFrame(texture.get(), W, map, N, rotationOffset, Screen.pixels, Screen.width);
-    shownOffset = rotationOffset;
+    ComposeFrame();
     rotationOffset = AdvanceGlobeRotation(rotationOffset, W);
     Screen.Present();
     Input.Poll();
     return true;
+}
+
+void GlobeViewer::ComposeFrame() {
+    ComposeGlobeFrame(texture.get(), W, map, N, rotationOffset, Screen.pixels, Screen.width);
+    shownOffset = rotationOffset;
 }
 
 void GlobeViewer::Finish() {

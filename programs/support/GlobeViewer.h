@@ -28,6 +28,10 @@ public:
     int Offset() const override;
 
 protected:
+    // Composes the globe at the rotation offset into the screen's buffer, the
+    // frame that Offset() then reports.
+    void ComposeFrame();
+
     int W = 0;
     int N = 0;
     std::unique_ptr<CColor[]> texture;

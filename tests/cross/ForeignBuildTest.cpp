@@ -4,9 +4,9 @@
 // status. The foreign build is named by the environment:
 //   EARTH_FOREIGN_BIN     the folder of its programs
 //   EARTH_FOREIGN_RUNNER  the command that runs them, words separated by
-//                         spaces ("qemu-aarch64 -L /usr/aarch64-linux-gnu",
-//                         "/usr/lib/wine/wine64", "node --no-experimental-fetch");
-//                         unset or empty: they run directly
+//                         spaces ("qemu-aarch64", "/usr/lib/wine/wine64",
+//                         "node --no-experimental-fetch"); unset or empty:
+//                         they run directly
 //   EARTH_FOREIGN_SUFFIX  the ending of its programs' file names (".exe",
 //                         ".js")
 // and for the Windows installer's check:
@@ -22,7 +22,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,10 +53,7 @@ std::vector<std::string> With(std::vector<std::string> command, const std::vecto
 
 // A foreign command line through the foreign build's runner.
 std::vector<std::string> ThroughRunner(const std::vector<std::string>& command) {
-    std::vector<std::string> words;
-    std::istringstream runner(Environment("EARTH_FOREIGN_RUNNER"));
-    for (std::string word; runner >> word;) words.push_back(word);
-    return With(words, command);
+    return With(CommandWords(Environment("EARTH_FOREIGN_RUNNER")), command);
 }
 
 // The foreign build's program name, as a command line through its runner.

@@ -1,9 +1,7 @@
 // The map's storage refused: the one line and status 1.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <cstdlib>
+#include <cstdint>
 
 #include "globe/Globe.h"
 #include "tests/support/TestKit.h"
@@ -18,9 +16,7 @@ TEST(BuildGlobeMap, ReportsStorageThatCannotBeObtained) {
     if (!WhyNoAddressSpaceLimit().empty()) GTEST_SKIP() << WhyNoAddressSpaceLimit();
     EXPECT_EXITS_WITH_LINE(
         {
-            struct rlimit addressSpace;
-            addressSpace.rlim_cur = addressSpace.rlim_max = (rlim_t)1 << 31;
-            setrlimit(RLIMIT_AS, &addressSpace);
+            LimitAddressSpace(uint64_t(1) << 30);
             BuildGlobeMap(32768, 1024);
         },
         "Error in BuildGlobeMap : Out of memory");

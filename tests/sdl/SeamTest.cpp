@@ -5,7 +5,6 @@
 // From a forced failure on, every call is also printed on standard output,
 // so that a call made on the way out shows in the process's output.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -445,11 +444,7 @@ void Force() {
 }
 
 // The most the process may map: too little for a globe map of side 32768.
-void LimitAddressSpace() {
-    struct rlimit addressSpace;
-    addressSpace.rlim_cur = addressSpace.rlim_max = (rlim_t)1 << 31;
-    setrlimit(RLIMIT_AS, &addressSpace);
-}
+void LimitBelowTheMap() { LimitAddressSpace(uint64_t(1) << 30); }
 
 constexpr char kInit[] = "Init", kCreateWindow[] = "CreateWindow", kCreateRenderer[] = "CreateRenderer",
                kCreateTexture[] = "CreateTexture", kSetRenderDrawColor[] = "SetRenderDrawColor",
@@ -469,10 +464,8 @@ protected:
 
 TEST_P(LibraryFailures, TheValueFormGivesTheLineTheExitingFormPrintsBeforeStatus1) {
     const LibraryFailure& failure = GetParam();
-    if (failure.provoke == LimitAddressSpace && (AddressSanitizerBuild() || ThreadSanitizerBuild()))
-        GTEST_SKIP() << "the sanitizer's allocator cannot be limited this way";
-    if (failure.provoke == LimitAddressSpace && !kit::WhyNoAddressSpaceLimit().empty())
-        GTEST_SKIP() << kit::WhyNoAddressSpaceLimit();
+    if (failure.provoke == LimitBelowTheMap && !WhyNoAddressSpaceLimit().empty())
+        GTEST_SKIP() << WhyNoAddressSpaceLimit();
     EXPECT_EXIT(
         {
             SendOutputToTheCheckedStream();
@@ -574,8 +567,8 @@ INSTANTIATE_TEST_SUITE_P(
                            OpenBuffered();
                            Screen.Present();
                        }},
-        // 32768^2 entries of 4 bytes: 4 GiB, beyond the limit of 2 GiB.
-        LibraryFailure{"BuildGlobeMap_storage", LimitAddressSpace, "Error in BuildGlobeMap : Out of memory",
+        // 32768^2 entries of 4 bytes: 4 GiB, beyond the limit.
+        LibraryFailure{"BuildGlobeMap_storage", LimitBelowTheMap, "Error in BuildGlobeMap : Out of memory",
                        [] { return Outcome(TryBuildGlobeMap(32768, 1024)); },
                        [] { BuildGlobeMap(32768, 1024); }}),
     [](const auto& test) { return std::string(test.param.name); });

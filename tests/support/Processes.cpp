@@ -86,9 +86,7 @@ int MachineOf(const std::string& path) {
 std::pair<std::vector<std::string>, EnvChanges> Startable(const std::vector<std::string>& argv, const EnvChanges& env) {
 #ifdef EARTH_TEST_EMULATOR
     if (MachineOf(argv.at(0)) == MachineOf("/proc/self/exe")) {
-        std::vector<std::string> command;
-        std::istringstream emulator(EARTH_TEST_EMULATOR);
-        for (std::string word; emulator >> word;) command.push_back(word);
+        std::vector<std::string> command = CommandWords(EARTH_TEST_EMULATOR);
         for (const auto& [variable, value] : env) {
             command.push_back(value ? "-E" : "-U");
             command.push_back(value ? variable + "=" + *value : variable);
@@ -165,6 +163,13 @@ Finished RunCommand(const std::vector<std::string>& argv, const std::string& dir
     finished.out = process.Stdout();
     finished.err = process.Stderr();
     return finished;
+}
+
+std::vector<std::string> CommandWords(const std::string& command) {
+    std::vector<std::string> words;
+    std::istringstream stream(command);
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
 }
 
 bool Emulated() {

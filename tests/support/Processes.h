@@ -66,6 +66,10 @@ struct Finished {
     std::string err;
 };
 
+// The words of a command written as one string, separated by spaces
+// ("qemu-aarch64", "node --no-experimental-fetch").
+std::vector<std::string> CommandWords(const std::string& command);
+
 // Runs a command to its end in directory, where its output files stay.
 Finished RunCommand(const std::vector<std::string>& argv, const std::string& directory, const EnvChanges& env = {});
 
