@@ -5,7 +5,7 @@
 //
 // The globe turns by itself by one column per frame, as in `earth`, except in
 // the frames where the user holds it (the left mouse button or an arrow key
-// down) or has paused it:
+// down, the frame of the button's release included) or has paused it:
 //   - dragging with the left button turns it by the dragged distance, one
 //     texture column per window pixel of horizontal movement, anywhere in the
 //     window: dragged to the right, the surface moves to the right. The disc
@@ -42,7 +42,9 @@ int NextOffset(int offset, int W, bool paused, const CInput& input) {
     const MouseButtonState& left = input.mouseButtons[SDL_BUTTON_LEFT];
     bool forward = Active(input.keys[SDL_SCANCODE_RIGHT]);
     bool back = Active(input.keys[SDL_SCANCODE_LEFT]);
-    bool held = left.held || left.pressed || forward || back;
+    // The frame of the button's release counts as held: the motions that came
+    // before the release in that frame were made holding it.
+    bool held = left.held || left.pressed || left.released || forward || back;
     if (!held) return paused ? offset : AdvanceGlobeRotation(offset, W);
     long long turned = static_cast<long long>(offset) - left.dragX - forward + back;
     return static_cast<int>((turned % W + W) % W);

@@ -118,9 +118,13 @@ protected:
         return WaitUntilStill();
     }
 
-    void Drag(int fromX, int toX, int y) {
+    // A drag with the left button. With stillFirst, the button stays down
+    // and still for a while before the pointer moves, so that the press comes
+    // in one frame and the whole movement with the release in a later one.
+    void Drag(int fromX, int toX, int y, bool stillFirst = false) {
         x.MovePointer(window, fromX, y);
         x.PressButton(1);
+        if (stillFirst) std::this_thread::sleep_for(kStillGap);
         // Through a point between, off the line, so that the drag has more
         // than one motion and the vertical part must not count.
         x.MovePointer(window, (fromX + toX) / 2, y + 7);
@@ -176,10 +180,11 @@ TEST_F(TurnWindow, PausedItTurnsByExactlyTheDraggedColumnsAndOnePerTap) {
     Drag(20, 70, 60);
     offset -= 50;
     ExpectOffset(offset, "a drag of 50 pixels to the right");
-    // To the left, 73 pixels.
-    Drag(100, 27, 40);
+    // To the left, 73 pixels, held still a moment before the movement: the
+    // frame of the release turns it by all of it.
+    Drag(100, 27, 40, true);
     offset += 73;
-    ExpectOffset(offset, "a drag of 73 pixels to the left");
+    ExpectOffset(offset, "a drag of 73 pixels to the left, moved and released in one frame");
 
     x.TapKey("Left");
     ExpectOffset(++offset, "a tap of the left arrow");
