@@ -52,6 +52,5 @@ int main(int argc, char* argv[]) {
     unsigned sum = 0;
     for (const CColor& pixel : frame) sum += pixel.Word();
     std::printf("%.4f %u\n", *std::min_element(perFrame.begin(), perFrame.end()), sum);
-    std::free(map);
     return 0;
 }
