@@ -4,11 +4,17 @@
 # makensis) that puts them under Program Files with a Start-menu entry and an
 # uninstaller. earth.exe reads earth.tga from the folder it starts in.
 
-# SDL renames main to SDL_main in every program that includes SDL.h; SDL2main
-# holds the entry point that calls it, and calls into SDL2 itself, so it must
-# come before SDL2 on the link line.
+# SDL renames main to SDL_main in every program whose main includes SDL.h;
+# SDL2main holds the entry point that calls it, and calls into SDL2 itself,
+# so it must come before SDL2 on the link line. The programs link it, not
+# the sdl library: a test program's main is GoogleTest's, which SDL leaves
+# alone, and SDL2main's would stand in its way.
 set_property(TARGET SDL2::SDL2main APPEND PROPERTY INTERFACE_LINK_LIBRARIES SDL2::SDL2)
-target_link_libraries(sdl PUBLIC SDL2::SDL2main)
+foreach(program earth tga-view turn shapes)
+  if(TARGET ${program})
+    target_link_libraries(${program} PRIVATE SDL2::SDL2main)
+  endif()
+endforeach()
 
 get_target_property(sdl_dll SDL2::SDL2 IMPORTED_LOCATION_RELEASE)
 file(COPY ${sdl_dll} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})

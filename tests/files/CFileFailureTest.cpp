@@ -53,8 +53,9 @@ TEST(CFileFailure, SeekBeforeTheStartReportsAndClosesTheFile) {
 
 // A pipe has no position to tell.
 TEST(CFileFailure, TellOnAPipeReportsAndClosesIt) {
+    if (!WhyNoDeviceFiles().empty()) GTEST_SKIP() << WhyNoDeviceFiles();
     int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(OpenPipe(ends), 0);
     std::string path = "/proc/self/fd/" + std::to_string(ends[0]);
     EXPECT_EXITS_WITH_LINE_CLOSING_FILES(
         {
@@ -68,6 +69,7 @@ TEST(CFileFailure, TellOnAPipeReportsAndClosesIt) {
 
 // /dev/full refuses every byte once the stream's buffer is handed on.
 TEST(CFileFailure, WriteThatCannotBeHandedOnReportsAndClosesTheFile) {
+    if (!WhyNoDeviceFiles().empty()) GTEST_SKIP() << WhyNoDeviceFiles();
     EXPECT_EXITS_WITH_LINE_CLOSING_FILES(
         {
             FileHandle* handle = File.Open("/dev/full", "wb");
@@ -78,6 +80,7 @@ TEST(CFileFailure, WriteThatCannotBeHandedOnReportsAndClosesTheFile) {
 }
 
 TEST(CFileFailure, FailingCloseReportsAndLeavesTheHandle) {
+    if (!WhyNoDeviceFiles().empty()) GTEST_SKIP() << WhyNoDeviceFiles();
     EXPECT_EXITS_WITH_LINE(
         {
             FileHandle* handle = File.Open("/dev/full", "wb");

@@ -231,6 +231,7 @@ TEST(TgaSaveFailure, UncreatableFileIsAnOpenError) {
 // /dev/full takes bytes into the stream's buffer and refuses them when the
 // buffer is handed on: on close for a small image, while writing for a large one.
 TEST(TgaSaveFailure, FullDeviceFailsOnCloseOrWhileWriting) {
+    if (!WhyNoDeviceFiles().empty()) GTEST_SKIP() << WhyNoDeviceFiles();
     const std::vector<CColor> small(3);
     EXPECT_EXITS_WITH_LINE(TGA.Save("/dev/full", 3, 1, small.data(), true), "/dev/full : Error while closing file");
 

@@ -1,9 +1,8 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -20,7 +19,7 @@ namespace {
 // file is sparse: zero bytes everywhere but at four marked pixels.
 const int kWidth = 32768;
 const int kHeight = 16385;
-const off_t kHeaderSize = 18;
+const uint64_t kHeaderSize = 18;
 
 struct Mark {
     uint64_t index;  // pixel number in file order
@@ -39,11 +38,15 @@ const Mark kMarks[] = {
 TEST(TgaLarge, LoadsPixelDataLargerThanOneRead) {
     TempFile file("large.tga");
     file.Write({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x80, 0x01, 0x40, 32, 0x28});
-    int fd = open(file.Path(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, kHeaderSize + off_t(kWidth) * kHeight * 4), 0);
-    for (const Mark& m : kMarks) ASSERT_EQ(pwrite(fd, m.bytes, 4, kHeaderSize + off_t(m.index) * 4), 4);
-    close(fd);
+    // The pixels between the marks are a hole in the file, read as zeros.
+    std::filesystem::resize_file(file.Path(), kHeaderSize + uint64_t(kWidth) * kHeight * 4);
+    std::fstream out(file.Path(), std::ios::in | std::ios::out | std::ios::binary);
+    for (const Mark& m : kMarks) {
+        out.seekp(std::streamoff(kHeaderSize + m.index * 4));
+        out.write(reinterpret_cast<const char*>(m.bytes), 4);
+    }
+    out.close();
+    ASSERT_TRUE(out) << "cannot write the marks";
 
     int loadedWidth = 0;
     int loadedHeight = 0;

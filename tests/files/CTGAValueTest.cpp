@@ -55,10 +55,7 @@ std::string Line(bool format, const std::string& name, const char* message) {
 // space when room is not 0.
 std::string ValueLines(uint64_t room, const std::function<std::string()>& run) {
     if (room == 0) return run();
-    ChildOutcome child = RunInChild([&] {
-        LimitAddressSpace(room);
-        std::fputs(run().c_str(), stdout);
-    });
+    ChildOutcome child = RunWithinAddressSpace(room, [&] { std::fputs(run().c_str(), stdout); });
     EXPECT_TRUE(ExitedWith(child.waitStatus, 0)) << DescribeStatus(child.waitStatus);
     return child.output;
 }
@@ -153,8 +150,8 @@ public:
     explicit ReadInput(const ReadFailure& c) : file("failing.tga") {
         if (c.input == Input::bytes) file.Write(c.bytes);
         if (c.input != Input::pipe) return;
-        if (pipe(ends) != 0) return;
-        if (write(ends[1], c.bytes.data(), c.bytes.size()) != ssize_t(c.bytes.size())) return;
+        if (OpenPipe(ends) != 0) return;
+        if (write(ends[1], c.bytes.data(), unsigned(c.bytes.size())) != int(c.bytes.size())) return;
         close(ends[1]);
         pipePath = "/proc/self/fd/" + std::to_string(ends[0]);
     }
@@ -177,6 +174,7 @@ TEST_P(TgaReadFailure, GivesItsLine) {
     const auto& c = std::get<0>(GetParam());
     const Form form = std::get<1>(GetParam());
     if (c.room != 0 && !WhyNoAddressSpaceLimit().empty()) GTEST_SKIP() << WhyNoAddressSpaceLimit();
+    if (c.input == Input::pipe && !WhyNoDeviceFiles().empty()) GTEST_SKIP() << WhyNoDeviceFiles();
     ReadInput input(c);
     const std::string path = input.Path();
     const std::string line = Line(c.format, form == Form::memoryValue ? kMemoryName : path, c.message);
@@ -263,6 +261,7 @@ TEST_P(TgaWriteFailure, GivesItsLine) {
     const auto& c = std::get<0>(GetParam());
     const Form form = std::get<1>(GetParam());
     if (c.room != 0 && !WhyNoAddressSpaceLimit().empty()) GTEST_SKIP() << WhyNoAddressSpaceLimit();
+    if (c.output == Output::fullDevice && !WhyNoDeviceFiles().empty()) GTEST_SKIP() << WhyNoDeviceFiles();
     TempFile file("written.tga");
     std::string path = file.Path();
     if (c.output == Output::missingFolder) path += ".missing/out.tga";

@@ -42,8 +42,8 @@ protected:
         if (const char* driver = getenv("SDL_VIDEODRIVER")) savedDriver = driver;
     }
     void TearDown() override {
-        if (savedDriver) setenv("SDL_VIDEODRIVER", savedDriver->c_str(), 1);
-        else unsetenv("SDL_VIDEODRIVER");
+        if (savedDriver) kit::SetVariable("SDL_VIDEODRIVER", *savedDriver);
+        else kit::UnsetVariable("SDL_VIDEODRIVER");
     }
 
     std::optional<std::string> savedDriver;
@@ -51,7 +51,7 @@ protected:
 
 TEST_P(CSDLFailure, PrintsTheTagAndSDLsTextAndExitsWithStatus1) {
     const RealFailure& failure = GetParam();
-    setenv("SDL_VIDEODRIVER", failure.videoDriver, 1);
+    kit::SetVariable("SDL_VIDEODRIVER", failure.videoDriver);
     failure.straightToSDL();
     std::string error = SDL_GetError();
     SDL_Quit();

@@ -14,7 +14,14 @@ namespace kit {
 
 std::string TempDirectory() {
     const char* base = std::getenv("TMPDIR");
-    return base && *base ? base : "/tmp";
+    if (base && *base) return base;
+#ifdef _WIN32
+    std::string system = std::filesystem::temp_directory_path().generic_string();
+    while (system.size() > 1 && system.back() == '/') system.pop_back();
+    return system;
+#else
+    return "/tmp";
+#endif
 }
 
 TempHooks& Hooks() {
@@ -26,7 +33,8 @@ TempFile::TempFile(const std::string& name) {
     std::string tag = Hooks().tag ? Hooks().tag() : "run";
     for (char& c : tag)
         if (c == '/') c = '_';
-    path = TempDirectory() + "/earth_" + tag + "_" + std::to_string(getpid()) + "_" + name;
+    std::string run = Hooks().run ? Hooks().run() : std::to_string(getpid());
+    path = TempDirectory() + "/earth_" + tag + "_" + run + "_" + name;
     std::remove(path.c_str());
 }
 
@@ -39,9 +47,20 @@ Bytes TempFile::Read() const { return ReadBytes(path); }
 bool TempFile::Exists() const { return access(path.c_str(), F_OK) == 0; }
 
 std::string MakeTempDir(const std::string& prefix) {
+#ifdef _WIN32
+    // No mkdtemp: the first free name of this process's, made by this call.
+    static int made = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string path = TempDirectory() + "/" + prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(made++);
+        std::error_code error;
+        if (std::filesystem::create_directory(path, error)) return path;
+    }
+    throw std::runtime_error("cannot make a folder under " + TempDirectory());
+#else
     std::string pattern = TempDirectory() + "/" + prefix + "-XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
     return pattern;
+#endif
 }
 
 TempDir::TempDir() : path(MakeTempDir("earth-test")) {}

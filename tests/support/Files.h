@@ -13,7 +13,8 @@ namespace kit {
 
 using Bytes = std::vector<uint8_t>;
 
-// The folder for temporary files: $TMPDIR, or /tmp.
+// The folder for temporary files: $TMPDIR, or /tmp (on Windows, the
+// system's temporary folder).
 std::string TempDirectory();
 
 // What the GoogleTest layer adds to the temporary files and folders: a word
@@ -22,6 +23,9 @@ std::string TempDirectory();
 struct TempHooks {
     std::string (*tag)() = nullptr;
     bool (*keep)() = nullptr;
+    // The number in the names of the temporary files; without it, this
+    // process's id.
+    std::string (*run)() = nullptr;
 };
 TempHooks& Hooks();
 

@@ -2,7 +2,9 @@
 
 // Child processes: programs run as a user runs them, code run in a forked
 // child with its status and output, and the limits and probes that such a
-// child needs.
+// child needs. Process, RunToEnd, RunCommand, ReadToEnd and RunInChild are
+// POSIX's alone (fork, exec, pipes); the rest is on Windows too, where a
+// status is the exit code.
 #include <sys/types.h>
 
 #include <chrono>
@@ -96,6 +98,12 @@ std::string ReadToEnd(int fd);
 // to one pipe; the child exits with status 0 if body returns.
 ChildOutcome RunInChild(const std::function<void()>& body);
 
+// Runs body as RunInChild does, in a child held to extraBytes more address
+// space than this process uses (LimitAddressSpace). Callers skip first where
+// no such limit holds (WhyNoAddressSpaceLimit); there it runs nothing and
+// returns no status (Windows).
+ChildOutcome RunWithinAddressSpace(uint64_t extraBytes, const std::function<void()>& body);
+
 // True in builds with the address sanitizer, whose shadow memory cannot live
 // under an address-space limit.
 bool AddressSanitizerBuild();
@@ -108,6 +116,19 @@ void LimitAddressSpace(uint64_t extraBytes);
 // does): the sanitizers' runtimes cannot live under one, and qemu-user keeps
 // it from the emulated program (it would hold qemu itself).
 std::string WhyNoAddressSpaceLimit();
+
+// Sets or removes a variable of this process's environment, where the
+// programs and libraries it starts read it (setenv, or Windows' _putenv_s).
+void SetVariable(const std::string& name, const std::string& value);
+void UnsetVariable(const std::string& name);
+
+// Opens a pipe, its read end in ends[0] (pipe, or the C runtime's _pipe on
+// Windows); 0 when it is open.
+int OpenPipe(int ends[2]);
+// Why this system lacks the device files that some failure tests use, ""
+// where it has them: /dev/full, which refuses every byte written to it, and
+// /proc/self/fd/N, the path of a descriptor this process holds open.
+std::string WhyNoDeviceFiles();
 
 // The number of descriptors this process has open.
 int CountOpenFiles();

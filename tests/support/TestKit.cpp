@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace kit {
 
@@ -15,9 +16,30 @@ std::string RunningTestName() {
 
 bool RunningTestFailed() { return ::testing::Test::HasFailure(); }
 
+#ifdef _WIN32
+// On Windows GoogleTest starts a death test's child as a new process of this
+// program, which runs the test again from its start: the child names its
+// temporary files after the process that started it, as that process named
+// the paths in the lines it expects. The number goes to the child through
+// the environment.
+const char* const kRunVariable = "EARTH_TEST_RUN";
+
+std::string RunNumber() {
+    static const std::string number = [] {
+        const char* inherited = std::getenv(kRunVariable);
+        return inherited && *inherited ? std::string(inherited) : std::to_string(getpid());
+    }();
+    return number;
+}
+#endif
+
 const bool kHooksSet = [] {
     Hooks().tag = RunningTestName;
     Hooks().keep = RunningTestFailed;
+#ifdef _WIN32
+    Hooks().run = RunNumber;
+    SetVariable(kRunVariable, RunNumber());
+#endif
     return true;
 }();
 
