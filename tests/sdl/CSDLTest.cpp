@@ -52,6 +52,7 @@ protected:
 TEST_P(CSDLFailure, PrintsTheTagAndSDLsTextAndExitsWithStatus1) {
     const RealFailure& failure = GetParam();
     kit::SetVariable("SDL_VIDEODRIVER", failure.videoDriver);
+    SDL_ClearError();  // a text left by an earlier call would pass for the failure's
     failure.straightToSDL();
     std::string error = SDL_GetError();
     SDL_Quit();
@@ -64,43 +65,57 @@ TEST_P(CSDLFailure, PrintsTheTagAndSDLsTextAndExitsWithStatus1) {
 const Uint32 kArgb8888 = 0x16362004;
 const Uint32 kPixels[4] = {};
 
-INSTANTIATE_TEST_SUITE_P(
-    RealConditions, CSDLFailure,
-    ::testing::Values(RealFailure{"InitWithAnUnknownVideoDriver", "CSDL::Init", "nonexistent",
-                                  [] { SDL_Init(kTimerAndVideo); }, [] { SDL.Init(kTimerAndVideo); }},
-                      RealFailure{"CreateWindowTooWide", "CSDL::CreateWindow", "offscreen",
-                                  [] {
-                                      SDL.Init(kTimerAndVideo);
-                                      SDL_CreateWindow("CSDL test", 0, 0, 100000, 8, 4);
-                                  },
-                                  [] {
-                                      SDL.Init(kTimerAndVideo);
-                                      Window(100000);
-                                  }},
-                      RealFailure{"CreateRendererWithoutAcceleration", "CSDL::CreateRenderer", "dummy",
-                                  [] {
-                                      SDL.Init(kTimerAndVideo);
-                                      SDL_CreateRenderer(Window(8), -1, 2);
-                                  },
-                                  [] {
-                                      SDL.Init(kTimerAndVideo);
-                                      SDL.CreateRenderer(Window(8), -1, 2);
-                                  }},
-                      RealFailure{"CreateTextureTallerThanTheRendererAllows", "CSDL::CreateTexture", "offscreen",
-                                  [] { SDL_CreateTexture(OpenRenderer(), kArgb8888, 0, 8, 100000); },
-                                  [] { SDL.CreateTexture(OpenRenderer(), kArgb8888, 0, 8, 100000); }},
-                      RealFailure{"SetRenderDrawColorWithoutARenderer", "CSDL::SetRenderDrawColor", "offscreen",
-                                  [] { SDL_SetRenderDrawColor(nullptr, 1, 2, 3, 4); },
-                                  [] { SDL.SetRenderDrawColor(nullptr, 1, 2, 3, 4); }},
-                      RealFailure{"RenderClearWithoutARenderer", "CSDL::RenderClear", "offscreen",
-                                  [] { SDL_RenderClear(nullptr); }, [] { SDL.RenderClear(nullptr); }},
-                      RealFailure{"UpdateTextureWithoutATexture", "CSDL::UpdateTexture", "offscreen",
-                                  [] { SDL_UpdateTexture(nullptr, nullptr, kPixels, 8); },
-                                  [] { SDL.UpdateTexture(nullptr, nullptr, kPixels, 8); }},
-                      RealFailure{"RenderCopyWithoutATexture", "CSDL::RenderCopy", "offscreen",
-                                  [] { SDL_RenderCopy(OpenRenderer(), nullptr, nullptr, nullptr); },
-                                  [] { SDL.RenderCopy(OpenRenderer(), nullptr, nullptr, nullptr); }}),
-    [](const auto& test) { return std::string(test.param.name); });
+// On Windows Direct3D 11 gives an accelerated renderer even to the dummy
+// driver's windows: there a renderer fails for want of the driver asked for.
+const RealFailure kRealFailures[] = {
+    RealFailure{"InitWithAnUnknownVideoDriver", "CSDL::Init", "nonexistent", [] { SDL_Init(kTimerAndVideo); },
+                [] { SDL.Init(kTimerAndVideo); }},
+    RealFailure{"CreateWindowTooWide", "CSDL::CreateWindow", "offscreen",
+                [] {
+                    SDL.Init(kTimerAndVideo);
+                    SDL_CreateWindow("CSDL test", 0, 0, 100000, 8, 4);
+                },
+                [] {
+                    SDL.Init(kTimerAndVideo);
+                    Window(100000);
+                }},
+#ifndef _WIN32
+    RealFailure{"CreateRendererWithoutAcceleration", "CSDL::CreateRenderer", "dummy",
+                [] {
+                    SDL.Init(kTimerAndVideo);
+                    SDL_CreateRenderer(Window(8), -1, 2);
+                },
+                [] {
+                    SDL.Init(kTimerAndVideo);
+                    SDL.CreateRenderer(Window(8), -1, 2);
+                }},
+#endif
+    RealFailure{"CreateRendererPastTheLastDriver", "CSDL::CreateRenderer", "offscreen",
+                [] {
+                    SDL.Init(kTimerAndVideo);
+                    SDL_CreateRenderer(Window(8), SDL_GetNumRenderDrivers(), 0);
+                },
+                [] {
+                    SDL.Init(kTimerAndVideo);
+                    SDL.CreateRenderer(Window(8), SDL_GetNumRenderDrivers(), 0);
+                }},
+    RealFailure{"CreateTextureTallerThanTheRendererAllows", "CSDL::CreateTexture", "offscreen",
+                [] { SDL_CreateTexture(OpenRenderer(), kArgb8888, 0, 8, 100000); },
+                [] { SDL.CreateTexture(OpenRenderer(), kArgb8888, 0, 8, 100000); }},
+    RealFailure{"SetRenderDrawColorWithoutARenderer", "CSDL::SetRenderDrawColor", "offscreen",
+                [] { SDL_SetRenderDrawColor(nullptr, 1, 2, 3, 4); },
+                [] { SDL.SetRenderDrawColor(nullptr, 1, 2, 3, 4); }},
+    RealFailure{"RenderClearWithoutARenderer", "CSDL::RenderClear", "offscreen", [] { SDL_RenderClear(nullptr); },
+                [] { SDL.RenderClear(nullptr); }},
+    RealFailure{"UpdateTextureWithoutATexture", "CSDL::UpdateTexture", "offscreen",
+                [] { SDL_UpdateTexture(nullptr, nullptr, kPixels, 8); },
+                [] { SDL.UpdateTexture(nullptr, nullptr, kPixels, 8); }},
+    RealFailure{"RenderCopyWithoutATexture", "CSDL::RenderCopy", "offscreen",
+                [] { SDL_RenderCopy(OpenRenderer(), nullptr, nullptr, nullptr); },
+                [] { SDL.RenderCopy(OpenRenderer(), nullptr, nullptr, nullptr); }}};
+
+INSTANTIATE_TEST_SUITE_P(RealConditions, CSDLFailure, ::testing::ValuesIn(kRealFailures),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CSDL, SetRenderDrawColorPassesOnlyTheLow8BitsOfEachComponent) {
     static_assert(
