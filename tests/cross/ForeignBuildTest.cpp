@@ -73,12 +73,6 @@ Image ScatteredTexture(int width, int height) {
     return texture;
 }
 
-// Standard output as text: Windows ends each line with CR LF there.
-std::string TextLines(std::string text) {
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
-    return text;
-}
-
 class ForeignBuild : public ::testing::Test {
 protected:
     void SetUp() override {

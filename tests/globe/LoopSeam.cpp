@@ -14,6 +14,12 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr int kBinary = O_BINARY;  // the log's lines end in LF alone
+#else
+constexpr int kBinary = 0;
+#endif
+
 int logFile = -1;
 int frames = 0;
 
@@ -25,7 +31,7 @@ int Setting(const char* name) {
 void Log(const std::string& line) {
     if (logFile < 0) return;
     std::string entry = line + "\n";
-    if (write(logFile, entry.data(), entry.size()) != ssize_t(entry.size())) std::abort();
+    if (write(logFile, entry.data(), unsigned(entry.size())) != int(entry.size())) std::abort();
 }
 
 std::string Taken(const SDL_Event& event) {
@@ -68,7 +74,7 @@ void __real_SDL_Quit();
 int __wrap_SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch) {
     if (++frames == Setting("EARTH_PUSH_AT_FRAME")) {
         PushMotionsAndQuit(Setting("EARTH_MOTIONS"));
-        logFile = open(std::getenv("EARTH_CALL_LOG"), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        logFile = open(std::getenv("EARTH_CALL_LOG"), O_WRONLY | O_CREAT | O_TRUNC | kBinary, 0644);
         if (logFile < 0) std::abort();
     }
     Log("UpdateTexture");

@@ -11,6 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
+
+#include "tests/support/Files.h"
+#include "tests/support/Spawn.h"
 
 namespace kit {
 
@@ -23,6 +27,42 @@ int openFilesAtStart = 0;
 void ReportOpenFiles() { std::printf("files left open: %d\n", CountOpenFiles() - openFilesAtStart); }
 
 }  // namespace
+
+std::optional<int> Process::WaitUntil(Clock::time_point deadline) {
+    while (Running() && Clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
+    return status;
+}
+
+#ifdef _WIN32
+std::string Process::Stdout() const { return TextLines(ReadFile(output + ".stdout")); }
+
+std::string Process::Stderr() const { return TextLines(ReadFile(output + ".stderr")); }
+#else
+std::string Process::Stdout() const { return ReadFile(output + ".stdout"); }
+
+std::string Process::Stderr() const { return ReadFile(output + ".stderr"); }
+#endif
+
+int RunToEnd(const std::vector<std::string>& argv, const std::string& directory, const EnvChanges& env) {
+    Process process(argv, directory, env);
+    // A command still running at the deadline is killed by the destructor.
+    return process.WaitUntil(Clock::now() + kPatience).value_or(kNoStatus);
+}
+
+Finished RunCommand(const std::vector<std::string>& argv, const std::string& directory, const EnvChanges& env) {
+    Process process(argv, directory, env);
+    std::optional<int> status = process.WaitUntil(Clock::now() + kPatience);
+    Finished finished;
+    if (status) finished.status = ExitCodeOf(*status);
+    finished.out = process.Stdout();
+    finished.err = process.Stderr();
+    return finished;
+}
+
+std::string TextLines(std::string text) {
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+    return text;
+}
 
 std::vector<std::string> CommandWords(const std::string& command) {
     std::vector<std::string> words;

@@ -2,9 +2,9 @@
 
 // Child processes: programs run as a user runs them, code run in a forked
 // child with its status and output, and the limits and probes that such a
-// child needs. Process, RunToEnd, RunCommand, ReadToEnd and RunInChild are
-// POSIX's alone (fork, exec, pipes); the rest is on Windows too, where a
-// status is the exit code.
+// child needs. ReadToEnd and RunInChild are POSIX's alone (fork, pipes);
+// the rest is on Windows too, where a status is the exit code and a
+// program's output is read as text (Stdout, Stderr, RunCommand).
 #include <sys/types.h>
 
 #include <chrono>
@@ -27,10 +27,11 @@ constexpr std::chrono::seconds kPatience{30};
 // Environment changes for a child: a value sets the variable, nullopt unsets it.
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-// A child process started with fork/exec in a given directory, standard output
-// and standard error sent to files NAME.stdout and NAME.stderr there, NAME
-// being the file name of argv[0]. The child dies with this process; the
-// destructor kills a child that is still running.
+// A child process started with fork/exec (CreateProcess on Windows) in a
+// given directory, standard output and standard error sent to files
+// NAME.stdout and NAME.stderr there, NAME being the file name of argv[0].
+// The child dies with this process; the destructor kills a child that is
+// still running.
 class Process {
 public:
     Process(const std::vector<std::string>& argv, const std::string& directory, const EnvChanges& env);
@@ -50,6 +51,10 @@ public:
 private:
     std::string output;  // DIRECTORY/NAME
     pid_t pid = -1;
+#ifdef _WIN32
+    void* handle = nullptr;  // the process's, and the job it dies with
+    void* job = nullptr;
+#endif
     std::optional<int> status;
 };
 
@@ -67,6 +72,10 @@ struct Finished {
     std::string out;
     std::string err;
 };
+
+// Text as a program wrote it, each line ended by LF alone: on Windows the C
+// runtime ends each line written to a text stream with CR LF.
+std::string TextLines(std::string text);
 
 // The words of a command written as one string, separated by spaces
 // ("qemu-aarch64", "node --no-experimental-fetch").

@@ -135,30 +135,7 @@ void Process::Signal(int signal) {
     if (Running()) kill(pid, signal);
 }
 
-std::optional<int> Process::WaitUntil(Clock::time_point deadline) {
-    while (Running() && Clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
-    return status;
-}
-
-std::string Process::Stdout() const { return ReadFile(output + ".stdout"); }
-
-std::string Process::Stderr() const { return ReadFile(output + ".stderr"); }
-
-int RunToEnd(const std::vector<std::string>& argv, const std::string& directory, const EnvChanges& env) {
-    Process process(argv, directory, env);
-    // A command still running at the deadline is killed by the destructor.
-    return process.WaitUntil(Clock::now() + kPatience).value_or(kNoStatus);
-}
-
-Finished RunCommand(const std::vector<std::string>& argv, const std::string& directory, const EnvChanges& env) {
-    Process process(argv, directory, env);
-    std::optional<int> status = process.WaitUntil(Clock::now() + kPatience);
-    Finished finished;
-    if (status && WIFEXITED(*status)) finished.status = WEXITSTATUS(*status);
-    finished.out = process.Stdout();
-    finished.err = process.Stderr();
-    return finished;
-}
+int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
