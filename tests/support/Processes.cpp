@@ -3,17 +3,12 @@
 #include "tests/support/Processes.h"
 
 #include <unistd.h>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
 
-#include "tests/support/Files.h"
 #include "tests/support/Spawn.h"
 
 namespace kit {
@@ -32,16 +27,6 @@ std::optional<int> Process::WaitUntil(Clock::time_point deadline) {
     while (Running() && Clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
     return status;
 }
-
-#ifdef _WIN32
-std::string Process::Stdout() const { return TextLines(ReadFile(output + ".stdout")); }
-
-std::string Process::Stderr() const { return TextLines(ReadFile(output + ".stderr")); }
-#else
-std::string Process::Stdout() const { return ReadFile(output + ".stdout"); }
-
-std::string Process::Stderr() const { return ReadFile(output + ".stderr"); }
-#endif
 
 int RunToEnd(const std::vector<std::string>& argv, const std::string& directory, const EnvChanges& env) {
     Process process(argv, directory, env);
@@ -99,48 +84,6 @@ bool ThreadSanitizerBuild() {
     return true;
 #else
     return false;
-#endif
-}
-
-std::string WhyNoAddressSpaceLimit() {
-#ifdef _WIN32
-    return "Windows has no limit on one process's address space";
-#else
-    if (AddressSanitizerBuild() || ThreadSanitizerBuild()) return "an address-space limit starves the sanitizer's runtime";
-    if (Emulated()) return "qemu-user keeps an address-space limit from the program";
-    return "";
-#endif
-}
-
-void SetVariable(const std::string& name, const std::string& value) {
-#ifdef _WIN32
-    _putenv_s(name.c_str(), value.c_str());
-#else
-    setenv(name.c_str(), value.c_str(), 1);
-#endif
-}
-
-void UnsetVariable(const std::string& name) {
-#ifdef _WIN32
-    _putenv_s(name.c_str(), "");  // an empty value removes the variable
-#else
-    unsetenv(name.c_str());
-#endif
-}
-
-int OpenPipe(int ends[2]) {
-#ifdef _WIN32
-    return _pipe(ends, 65536, _O_BINARY);
-#else
-    return pipe(ends);
-#endif
-}
-
-std::string WhyNoDeviceFiles() {
-#ifdef _WIN32
-    return "Windows has no /dev/full and no /proc/self/fd";
-#else
-    return "";
 #endif
 }
 

@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/support/Files.h"
 #include "tests/support/Spawn.h"
@@ -135,6 +134,10 @@ void Process::Signal(int signal) {
     if (Running()) kill(pid, signal);
 }
 
+std::string Process::Stdout() const { return ReadFile(output + ".stdout"); }
+
+std::string Process::Stderr() const { return ReadFile(output + ".stderr"); }
+
 int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
@@ -185,5 +188,19 @@ void LimitAddressSpace(uint64_t extraBytes) {
     limit.rlim_cur = limit.rlim_max = bytes < RLIM_INFINITY ? rlim_t(bytes) : RLIM_INFINITY;
     setrlimit(RLIMIT_AS, &limit);
 }
+
+std::string WhyNoAddressSpaceLimit() {
+    if (AddressSanitizerBuild() || ThreadSanitizerBuild()) return "an address-space limit starves the sanitizer's runtime";
+    if (Emulated()) return "qemu-user keeps an address-space limit from the program";
+    return "";
+}
+
+void SetVariable(const std::string& name, const std::string& value) { setenv(name.c_str(), value.c_str(), 1); }
+
+void UnsetVariable(const std::string& name) { unsetenv(name.c_str()); }
+
+int OpenPipe(int ends[2]) { return pipe(ends); }
+
+std::string WhyNoDeviceFiles() { return ""; }
 
 }  // namespace kit

@@ -5,16 +5,18 @@
 // ReadToEnd are POSIX's alone, and the tests that use them are not built here.
 #include "tests/support/Processes.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
 
+#include "tests/support/Files.h"
 #include "tests/support/Spawn.h"
 
 namespace kit {
@@ -129,6 +131,10 @@ void Process::Signal(int signal) {
     if (Running()) TerminateProcess(handle, UINT(128 + signal));
 }
 
+std::string Process::Stdout() const { return TextLines(ReadFile(output + ".stdout")); }
+
+std::string Process::Stderr() const { return TextLines(ReadFile(output + ".stderr")); }
+
 int ExitCodeOf(int status) { return status; }
 
 int CountOpenFiles() {
@@ -150,5 +156,16 @@ std::string DescribeStatus(int status) {
     if (status == kNoStatus) return "did not end in time";
     return "exited with status " + std::to_string(status);
 }
+
+std::string WhyNoAddressSpaceLimit() { return "Windows has no limit on one process's address space"; }
+
+void SetVariable(const std::string& name, const std::string& value) { _putenv_s(name.c_str(), value.c_str()); }
+
+// An empty value removes the variable.
+void UnsetVariable(const std::string& name) { _putenv_s(name.c_str(), ""); }
+
+int OpenPipe(int ends[2]) { return _pipe(ends, 65536, _O_BINARY); }
+
+std::string WhyNoDeviceFiles() { return "Windows has no /dev/full and no /proc/self/fd"; }
 
 }  // namespace kit
