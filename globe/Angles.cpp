@@ -1,0 +1,58 @@
+#include "globe/Angles.h"
+
+#include <cmath>
+
+#include "globe/ExactMath.h"
+
+namespace earth {
+namespace {
+
+const double kPi = 3.141592653589793;
+const double kHalfPi = 1.5707963267948966;
+const double kQuarterPi = 0.7853981633974483;
+const double kRadiansPerDegree = kPi / 180;
+// tan(pi/8): arguments above it are taken to pi/4 + atan((t - 1) / (t + 1)).
+const double kTanEighthPi = 0.41421356237309503;
+
+// atan t for |t| <= tan(pi/8), by its series: t - t^3/3 + t^5/5 - ...; the
+// 15th term is below 2^-62 t, so the sum holds full double precision.
+double AtanSmall(double t) {
+    const double t2 = t * t;
+    double sum = 0;
+    for (int k = 29; k >= 3; k -= 2) sum = (1.0 / k - t2 * sum);
+    return t - t * t2 * sum;
+}
+
+// atan t for 0 <= t <= 1.
+double AtanUnit(double t) {
+    if (t <= kTanEighthPi) return AtanSmall(t);
+    return kQuarterPi + AtanSmall((t - 1) / (t + 1));
+}
+
+}  // namespace
+
+double WrapDegrees(double degrees) {
+    // floor is exact, and so is the product of an integer below 2^44 by 360.
+    double wrapped = degrees - 360 * std::floor(degrees / 360);
+    return wrapped >= 360 ? 0 : wrapped;
+}
+
+double CosDegrees(double degrees) {
+    double wrapped = WrapDegrees(degrees);
+    if (wrapped > 180) wrapped = 360 - wrapped;
+    return ExactCos(wrapped * kRadiansPerDegree);
+}
+
+double SinDegrees(double degrees) { return CosDegrees(90 - degrees); }
+
+double Atan2(double y, double x) {
+    const double ax = x < 0 ? -x : x;
+    const double ay = y < 0 ? -y : y;
+    if (ax == 0 && ay == 0) return 0;
+    // The angle in the first octant, then unfolded to the point's own.
+    double angle = ay <= ax ? AtanUnit(ay / ax) : kHalfPi - AtanUnit(ax / ay);
+    if (x < 0) angle = kPi - angle;
+    return y < 0 ? -angle : angle;
+}
+
+}  // namespace earth
