@@ -14,12 +14,16 @@ const double kRadiansPerDegree = kPi / 180;
 // tan(pi/8): arguments above it are taken to pi/4 + atan((t - 1) / (t + 1)).
 const double kTanEighthPi = 0.41421356237309503;
 
-// atan t for |t| <= tan(pi/8), by its series: t - t^3/3 + t^5/5 - ...; the
-// 15th term is below 2^-62 t, so the sum holds full double precision.
+// 1/3, 1/5, ... 1/29, each the double nearest, as a division would give it.
+const double kOdd[] = {1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11, 1.0 / 13, 1.0 / 15,
+                       1.0 / 17, 1.0 / 19, 1.0 / 21, 1.0 / 23, 1.0 / 25, 1.0 / 27, 1.0 / 29};
+
+// atan t for |t| <= tan(pi/8), by its series t - t^3/3 + t^5/5 - ... to
+// t^29/29; the first term left out is below 5e-14.
 double AtanSmall(double t) {
     const double t2 = t * t;
-    double sum = 0;
-    for (int k = 29; k >= 3; k -= 2) sum = (1.0 / k - t2 * sum);
+    double sum = kOdd[13];
+    for (int k = 12; k >= 0; k--) sum = kOdd[k] - t2 * sum;
     return t - t * t2 * sum;
 }
 

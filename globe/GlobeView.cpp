@@ -141,7 +141,17 @@ GlobeViewBuild BuildGlobeView(const ViewSpec& spec) {
         const ViewRow& row = view.rows[(size_t)y];
         const double Y = -(y + 0.5 - spec.height / 2.0) / spec.radius;
         ViewPixel* out = view.pixels.get() + row.start;
+        // The columns x and width - 1 - x lie at dx and exactly -dx, and so
+        // does the run: the right half is the left half mirrored, its
+        // longitudes negated.
+        const bool symmetric = 2 * row.first + row.count == spec.width;
         for (int k = 0; k < row.count; k++) {
+            const int mirror = row.count - 1 - k;
+            if (symmetric && mirror < k) {
+                out[k] = out[mirror];
+                out[k].longitude = 0u - out[mirror].longitude;
+                continue;
+            }
             const double X = (row.first + k + 0.5 - half) / spec.radius;
             out[k] = PixelAt(X, Y, spec.radius, tilt);
         }

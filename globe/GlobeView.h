@@ -30,7 +30,9 @@ struct ViewSpec {
 struct ViewPixel {
     // The pixel's longitude, seen with centre longitude 0, as a fraction of a
     // whole turn east from 180 degrees west: 2^32 is a turn, so that another
-    // centre longitude is one wrapping addition (LongitudeOffset).
+    // centre longitude is one wrapping addition (LongitudeOffset). A pixel
+    // right of the centre column holds the negation (mod 2^32) of its
+    // mirror image's on the left.
     uint32_t longitude;
     // The angle from the north pole, as a fraction of a half turn: 0 is the
     // north pole, 2^32 - 1 the south pole.

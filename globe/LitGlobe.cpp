@@ -50,6 +50,22 @@ inline uint32_t WordAt(const CColor* row, int x) {
     return word;
 }
 
+// A pixel's four channels in 16-bit lanes of a 64-bit word: blue, red,
+// green, alpha from the lowest lane up.
+inline uint64_t Spread(uint32_t word) {
+    const uint32_t lanes = 0x00FF00FF;
+    return (uint64_t)(word & lanes) | (uint64_t)((word >> 8) & lanes) << 32;
+}
+
+inline uint32_t Gather(uint64_t spread) {
+    return (uint32_t)(spread & 0x00FF00FF) | (uint32_t)((spread >> 32) & 0x00FF00FF) << 8;
+}
+
+// Mix on spread pixels: the same rounding, the four channels at once.
+inline uint64_t MixSpread(uint64_t a, uint64_t b, uint32_t f) {
+    return ((a * (kFullWeight - f) + b * f + 0x0080008000800080ull) >> 8) & 0x00FF00FF00FF00FFull;
+}
+
 // The level's colour at the pixel's point, between the four nearest texel centres.
 inline uint32_t Sample(const MapLevel& level, uint32_t longitude, uint32_t colatitude) {
     // Texel coordinates in 256ths, from the first texel's centre.
@@ -70,9 +86,9 @@ inline uint32_t Sample(const MapLevel& level, uint32_t longitude, uint32_t colat
     }
     const CColor* top = level.pixels + (size_t)y0 * width;
     const CColor* bottom = level.pixels + (size_t)y1 * width;
-    const uint32_t upper = Mix(WordAt(top, (int)x0), WordAt(top, (int)x1), fx);
-    const uint32_t lower = Mix(WordAt(bottom, (int)x0), WordAt(bottom, (int)x1), fx);
-    return Mix(upper, lower, fy);
+    const uint64_t upper = MixSpread(Spread(WordAt(top, (int)x0)), Spread(WordAt(top, (int)x1)), fx);
+    const uint64_t lower = MixSpread(Spread(WordAt(bottom, (int)x0)), Spread(WordAt(bottom, (int)x1)), fx);
+    return Gather(MixSpread(upper, lower, fy));
 }
 
 void Fill(CColor* out, int count, CColor color) {
