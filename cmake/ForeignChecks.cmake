@@ -15,7 +15,7 @@ set(foreign_environment
   EARTH_FOREIGN_BIN=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
   "EARTH_FOREIGN_RUNNER=${runner}"
   EARTH_FOREIGN_SUFFIX=${CMAKE_EXECUTABLE_SUFFIX})
-set(suites EarthFrameOutput TgaConvertOutput ForeignBuild)
+set(suites EarthFrameOutput TgaConvertOutput EarthLiveOutput ForeignBuild)
 
 if(WIN32)
   # The programs are run from the ZIP package (cpack -G ZIP, unpacked into

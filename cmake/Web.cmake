@@ -1,6 +1,7 @@
 # What the web build (emscripten, cmake/toolchains/emscripten.cmake) adds:
-#   - earth-frame and tga-convert as node programs on the machine's own files
-#     (run as `node --no-experimental-fetch earth-frame.js ...`), checked
+#   - earth-frame, tga-convert and earth-live as node programs on the
+#     machine's own files (run as `node --no-experimental-fetch
+#     earth-frame.js ...`), checked
 #     against this machine's build by cmake/ForeignChecks.cmake;
 #   - earth and turn as pages, earth.html and turn.html, each with its .js and
 #     .wasm, the bundled map packed into the .wasm as earth.tga in the
@@ -9,7 +10,7 @@
 #   - the site (the pages and their files) as the install and as a ZIP
 #     (cpack), for any static host;
 #   - with EARTH_HOST_BUILD, the pages' checks in Chromium headless.
-foreach(program earth-frame tga-convert)
+foreach(program earth-frame tga-convert earth-live)
   target_link_options(${program} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
 endforeach()
 

@@ -40,6 +40,10 @@ const std::string kEarthFrame = EARTH_FRAME_BINARY;
 const std::string kTgaConvert = TGA_CONVERT_BINARY;
 // The world map that comes with the program (data/earth.tga).
 const std::string kBundledMap = BUNDLED_MAP;
+const std::string kEarthLive = EARTH_LIVE_BINARY;
+// earth-live's bundled maps (data/earth-day.jpg, data/earth-night.jpg).
+const std::string kDayMap = DAY_MAP;
+const std::string kNightMap = NIGHT_MAP;
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -85,25 +89,29 @@ protected:
     // folder, where OUT stands for each one's own output file) and expects
     // the same status, the same standard output and, when both wrote one,
     // the same output file.
-    void ExpectSameRun(const std::string& program, const std::string& native, std::vector<std::string> arguments) {
+    // The output files end in suffix.
+    void ExpectSameRun(const std::string& program, const std::string& native, std::vector<std::string> arguments,
+                       const std::string& suffix = ".tga") {
+        const std::string nativeOut = dir.File("native" + suffix);
+        const std::string foreignOut = dir.File("foreign" + suffix);
         std::vector<std::string> nativeArguments = arguments;
         for (size_t k = 0; k < arguments.size(); ++k) {
             if (arguments[k] != "OUT") continue;
-            nativeArguments[k] = dir.File("native.tga");
-            arguments[k] = dir.File("foreign.tga");
+            nativeArguments[k] = nativeOut;
+            arguments[k] = foreignOut;
         }
-        std::filesystem::remove(dir.File("native.tga"));
-        std::filesystem::remove(dir.File("foreign.tga"));
+        std::filesystem::remove(nativeOut);
+        std::filesystem::remove(foreignOut);
         Finished expected = RunCommand(With({native}, nativeArguments), dir.Path());
         Finished actual = RunCommand(With(Foreign(program), arguments), dir.Path());
 
         EXPECT_EQ(actual.status, expected.status) << program << " standard error: " << actual.err;
         EXPECT_EQ(TextLines(actual.out), expected.out);
-        bool nativeWrote = std::filesystem::exists(dir.File("native.tga"));
-        ASSERT_EQ(std::filesystem::exists(dir.File("foreign.tga")), nativeWrote);
+        bool nativeWrote = std::filesystem::exists(nativeOut);
+        ASSERT_EQ(std::filesystem::exists(foreignOut), nativeWrote);
         if (!nativeWrote) return;
-        Bytes written = ReadBytes(dir.File("foreign.tga"));
-        Bytes reference = ReadBytes(dir.File("native.tga"));
+        Bytes written = ReadBytes(foreignOut);
+        Bytes reference = ReadBytes(nativeOut);
         size_t same = (size_t)(std::mismatch(written.begin(), written.end(), reference.begin(), reference.end()).first -
                                written.begin());
         EXPECT_TRUE(written == reference) << program << " wrote " << written.size() << " bytes, this machine's "
@@ -156,6 +164,61 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ForeignBuild, EarthFrameRefusesAMissingTextureWithTheSameLine) {
     ExpectSameRun("earth-frame", kEarthFrame, {dir.File("none.tga"), "0", "OUT"});
+}
+
+// A frame of earth-live: a moment, a view, the maps and what is drawn on them.
+struct LiveCase {
+    const char* name;
+    std::vector<std::string> arguments;  // beside --output OUT and the bundled maps
+    const char* suffix;
+};
+
+void PrintTo(const LiveCase& tested, std::ostream* out) { *out << tested.name; }
+
+class EarthLiveOutput : public ForeignBuild, public ::testing::WithParamInterface<LiveCase> {};
+
+TEST_P(EarthLiveOutput, IsTheSameFileAsThisMachinesOne) {
+    const LiveCase& tested = GetParam();
+    const std::string markers = "51.5 -0.1 London\n-34 151 S\n";
+    WriteFile(dir.File("markers.txt"), Bytes(markers.begin(), markers.end()));
+    std::vector<std::string> arguments{"--output", "OUT", "--map", kDayMap};
+    if (std::find(tested.arguments.begin(), tested.arguments.end(), "--night") == tested.arguments.end()) {
+        arguments.insert(arguments.end(), {"--night", kNightMap});
+    }
+    for (const std::string& argument : tested.arguments) {
+        arguments.push_back(argument == "MARKERS" ? dir.File("markers.txt") : argument);
+    }
+    ExpectSameRun("earth-live", kEarthLive, arguments, tested.suffix);
+}
+
+// Moments across the sun's range (solstices, an equinox, the ends of the
+// years it is known for), centres at the poles, on the date line and between,
+// odd and even sizes, a radius past the output, both night sides, markers,
+// and both file kinds.
+INSTANTIATE_TEST_SUITE_P(
+    Frames, EarthLiveOutput,
+    ::testing::Values(
+        LiveCase{"JuneSolstice", {"--time", "2024-06-20T20:51Z", "--center", "10,-30", "--size", "320x240"}, ".tga"},
+        LiveCase{"DecemberOverThePole", {"--time", "1987-12-22T09:46Z", "--center", "90,0", "--size", "257x193"},
+                 ".tga"},
+        LiveCase{"SouthPoleDateLine", {"--time", "2100-12-31T23:59:59Z", "--center", "-90,180", "--size", "200x200"},
+                 ".png"},
+        LiveCase{"EquinoxDimmedNight",
+                 {"--time", "1900-03-21T12:00Z", "--center", "0,180", "--night", "none", "--size", "301x160"}, ".png"},
+        LiveCase{"LargeRadiusFraction",
+                 {"--time", "2050-09-22T18:00:30Z", "--center", "-33.5,151.25", "--radius", "900.75", "--size",
+                  "640x360"},
+                 ".tga"},
+        LiveCase{"TinyGlobe", {"--time", "2000-01-01T12:00Z", "--radius", "7.5", "--size", "33x17"}, ".tga"},
+        LiveCase{"MarkersTransparent",
+                 {"--time", "2012-05-01T06:30Z", "--center", "40,10", "--markers", "MARKERS", "--background",
+                  "transparent", "--size", "400x300"},
+                 ".png"},
+        LiveCase{"NoShading", {"--time", "2030-01-01T00:00Z", "--center", "-20,-60", "--no-shading"}, ".tga"}),
+    [](const ::testing::TestParamInfo<LiveCase>& tested) { return tested.param.name; });
+
+TEST_F(ForeignBuild, EarthLiveRefusesAMissingMapWithTheSameLineAndStatus) {
+    ExpectSameRun("earth-live", kEarthLive, {"--output", "OUT", "--map", dir.File("none.png")});
 }
 
 // Every kind of TGA file the reader accepts, converted raw and run-length.

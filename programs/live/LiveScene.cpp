@@ -1,0 +1,73 @@
+#include "programs/live/LiveScene.h"
+
+#include "globe/Angles.h"
+#include "globe/LitGlobe.h"
+#include "globe/Sun.h"
+#include "images/ReadImage.h"
+
+namespace live {
+namespace {
+
+std::string ReadMap(const std::string& path, earth::Image& image, earth::MapLevels& levels) {
+    earth::ImageRead read = earth::ReadImage(path.c_str());
+    if (!read) return read.error;
+    image = std::move(read.image);
+    earth::MapLevelsBuild build = earth::BuildMapLevels(image.pixels.get(), image.width, image.height);
+    if (!build) return build.error;
+    levels = std::move(build.levels);
+    return "";
+}
+
+}  // namespace
+
+std::string LiveScene::Load(const LiveOptions& given, const std::string& bundledDay,
+                            const std::string& bundledNight) {
+    options = given;
+    std::string failure = ReadMap(options.map.empty() ? bundledDay : options.map, day, dayLevels);
+    if (failure.empty() && !options.nightNone)
+        failure = ReadMap(options.night.empty() ? bundledNight : options.night, night, nightLevels);
+    if (failure.empty() && !options.markers.empty()) {
+        MarkersRead read = ReadMarkers(options.markers);
+        failure = read.error;
+        markers = std::move(read.markers);
+    }
+    return failure;
+}
+
+std::string LiveScene::Fit(int width, int height, double radius) {
+    const earth::ViewSpec& now = view.Spec();
+    if (view.Pixels() && now.width == width && now.height == height && now.radius == radius &&
+        now.centerLatitude == options.centerLatitude)
+        return "";
+    earth::ViewSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.radius = radius;
+    spec.centerLatitude = options.centerLatitude;
+    view = earth::GlobeView();
+    earth::GlobeViewBuild build = earth::BuildGlobeView(spec);
+    if (!build) return build.error;
+    view = std::move(build.view);
+    return "";
+}
+
+void LiveScene::Draw(double unixSeconds, double centerLongitude, CColor* picture) const {
+    const earth::SubsolarPoint sun = earth::SunAt(unixSeconds);
+    const double cosLatitude = earth::CosDegrees(sun.latitude);
+    earth::LitFrame frame;
+    frame.centerLongitude = centerLongitude;
+    frame.sun = earth::Direction{cosLatitude * earth::CosDegrees(sun.longitude),
+                                 cosLatitude * earth::SinDegrees(sun.longitude), earth::SinDegrees(sun.latitude)};
+    frame.shading = options.shading;
+    frame.night = options.nightNone ? nullptr : &nightLevels;
+    frame.background = options.transparent ? CColor(0, 0, 0, 0) : CColor(0, 0, 0, 255);
+    earth::RenderLitGlobe(view, dayLevels, frame, picture);
+    const earth::ViewSpec& spec = view.Spec();
+    DrawMarkers(Canvas{picture, spec.width, spec.height}, spec, centerLongitude, markers);
+}
+
+double CenterLongitudeAfter(const LiveOptions& options, double elapsed) {
+    return earth::WrapDegrees(options.centerLongitude - options.spin * elapsed);
+}
+
+}  // namespace live
