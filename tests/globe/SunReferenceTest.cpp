@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "globe/GlobeView.h"
+#include "globe/LitGlobe.h"
+#include "globe/MapLevels.h"
 #include "globe/Sun.h"
 #include "tests/support/SunSeasons.h"
 
@@ -123,5 +127,75 @@ TEST(SunAgainstLibnova, RandomInstantsFrom1900To2100) {
     RecordProperty("worst_latitude_miss_degrees", std::to_string(worst.latitude));
     RecordProperty("worst_longitude_miss_degrees", std::to_string(worst.longitude));
 }
+
+// The terminator drawn where the reference puts the sun: a globe of a white
+// day map and a black night map, seen from above a point of the reference's
+// terminator, is white wherever the reference's sun stands 20 degrees or more
+// above the horizon and black wherever it is 6 or more below. Each pixel's
+// point is found here from the view's conventions (globe/GlobeView.h).
+class TerminatorAgainstLibnova : public ::testing::TestWithParam<kit::SeasonStart> {};
+
+TEST_P(TerminatorAgainstLibnova, LiesWhereTheReferenceSunSets) {
+    const double seconds = SecondsOf(GetParam());
+    const earth::SubsolarPoint sun = ReferenceAt(seconds).point;
+    // The centre: on the terminator, 90 degrees west of the sub-solar point
+    // along the great circle through it and the pole nearer the sun.
+    earth::ViewSpec spec;
+    spec.width = 161;
+    spec.height = 121;
+    spec.radius = 58.5;
+    spec.centerLatitude = 90 - std::fabs(sun.latitude);
+    if (sun.latitude < 0) spec.centerLatitude = -spec.centerLatitude;
+    const double centerLongitude = sun.longitude + 180;
+    const CColor white(255, 255, 255, 255), black(0, 0, 0, 255);
+    std::vector<CColor> day(8, white), night(8, black);
+    earth::MapLevels dayLevels = std::move(earth::BuildMapLevels(day.data(), 4, 2).levels);
+    earth::MapLevels nightLevels = std::move(earth::BuildMapLevels(night.data(), 4, 2).levels);
+    earth::GlobeView view = std::move(earth::BuildGlobeView(spec).view);
+    earth::LitFrame frame;
+    frame.centerLongitude = centerLongitude;
+    const earth::Vector3 toSun = earth::SunDirection(earth::SunAt(seconds));
+    frame.sun = earth::Direction{toSun.x, toSun.y, toSun.z};
+    frame.night = &nightLevels;
+    std::vector<CColor> picture((size_t)spec.width * (size_t)spec.height);
+    earth::RenderLitGlobe(view, dayLevels, frame, picture.data());
+
+    const double f = spec.centerLatitude * kRadians, l = centerLongitude * kRadians;
+    const double C[3] = {std::cos(f) * std::cos(l), std::cos(f) * std::sin(l), std::sin(f)};
+    const double E[3] = {-std::sin(l), std::cos(l), 0};
+    const double N[3] = {-std::sin(f) * std::cos(l), -std::sin(f) * std::sin(l), std::cos(f)};
+    const double d = sun.latitude * kRadians, s = sun.longitude * kRadians;
+    const double S[3] = {std::cos(d) * std::cos(s), std::cos(d) * std::sin(s), std::sin(d)};
+    // The reference's own spread and the light's steps, as a sine.
+    const double margin = 0.002;
+    int lit = 0, dark = 0;
+    for (int y = 0; y < spec.height; y++) {
+        for (int x = 0; x < spec.width; x++) {
+            const double X = (x + 0.5 - spec.width / 2.0) / spec.radius;
+            const double Y = -(y + 0.5 - spec.height / 2.0) / spec.radius;
+            if (X * X + Y * Y > 1) continue;
+            const double Z = std::sqrt(1 - X * X - Y * Y);
+            double altitude = 0;
+            for (int k = 0; k < 3; k++) altitude += (X * E[k] + Y * N[k] + Z * C[k]) * S[k];
+            const CColor shown = picture[(size_t)y * (size_t)spec.width + (size_t)x];
+            if (altitude >= std::sin(20 * kRadians) + margin) {
+                EXPECT_EQ(shown, white) << "day at " << x << "," << y;
+                lit++;
+            } else if (altitude <= std::sin(-6 * kRadians) - margin) {
+                EXPECT_EQ(shown, black) << "night at " << x << "," << y;
+                dark++;
+            } else {
+                EXPECT_EQ(shown.r, shown.g) << "twilight is a grey at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(lit, 2000);
+    EXPECT_GT(dark, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seasons, TerminatorAgainstLibnova, ::testing::ValuesIn(kit::kSeasonStarts),
+                         [](const ::testing::TestParamInfo<kit::SeasonStart>& param) {
+                             return kit::SeasonName(param.param);
+                         });
 
 }  // namespace
