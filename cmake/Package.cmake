@@ -63,8 +63,10 @@ function(earth_install_configured template file component)
   install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallConfigured.cmake COMPONENT ${component})
 endfunction()
 
-# The map, where the desktop entry starts the program.
-install(FILES ${PROJECT_SOURCE_DIR}/data/earth.tga
+# The map, where the desktop entry starts the program, and earth-live's day
+# and night maps, which it finds in share/earth beside its bin/.
+install(FILES ${PROJECT_SOURCE_DIR}/data/earth.tga ${PROJECT_SOURCE_DIR}/data/earth-day.jpg
+  ${PROJECT_SOURCE_DIR}/data/earth-night.jpg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/earth COMPONENT Runtime)
 
 # The desktop entry starts the program by its absolute path in the map's

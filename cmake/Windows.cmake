@@ -2,7 +2,8 @@
 # programs, and two packages of the programs, SDL2.dll and the map: a ZIP to
 # unpack and run (cpack -G ZIP), and an installer (cpack -G NSIS, Debian's
 # makensis) that puts them under Program Files with a Start-menu entry and an
-# uninstaller. earth.exe reads earth.tga from the folder it starts in.
+# uninstaller. earth.exe reads earth.tga from the folder it starts in;
+# earth-live.exe finds its maps in its own folder.
 
 # SDL renames main to SDL_main in every program whose main includes SDL.h;
 # SDL2main holds the entry point that calls it, and calls into SDL2 itself,
@@ -20,7 +21,9 @@ get_target_property(sdl_dll SDL2::SDL2 IMPORTED_LOCATION_RELEASE)
 file(COPY ${sdl_dll} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 
 if(EARTH_INSTALL)
+  # earth-live finds its maps beside it too.
   install(FILES ${sdl_dll} ${PROJECT_SOURCE_DIR}/data/earth.tga
+    ${PROJECT_SOURCE_DIR}/data/earth-day.jpg ${PROJECT_SOURCE_DIR}/data/earth-night.jpg
     DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
   set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_PACKAGE_NAME earth)
