@@ -244,12 +244,14 @@ def main():
     if args.chart:
         chart(rows, args.chart)
     if args.markdown:
-        # The section that bench/web writes stays as it is.
+        # The sections that bench/web and bench/live write stay as they are.
         browser = ""
         if os.path.exists(args.markdown):
             with open(args.markdown) as f:
-                found = re.search(r"\n## In the browser\n.*?(?=\n## |\Z)", f.read(), flags=re.S)
-            browser = found.group(0) if found else ""
+                old = f.read()
+            for heading in ("In the browser", "earth-live"):
+                found = re.search(r"\n## %s\n.*?(?=\n## |\Z)" % heading, old, flags=re.S)
+                browser += found.group(0) if found else ""
         with open(args.markdown, "w") as f:
             f.write("# Speed: ratios measured side by side\n\n")
             f.write("Machine: %s.\n\nCommand: `%s`\n\n" % (machine, args.command))

@@ -52,12 +52,10 @@ std::string LiveScene::Fit(int width, int height, double radius) {
 }
 
 void LiveScene::Draw(double unixSeconds, double centerLongitude, CColor* picture) const {
-    const earth::SubsolarPoint sun = earth::SunAt(unixSeconds);
-    const double cosLatitude = earth::CosDegrees(sun.latitude);
+    const earth::Vector3 sun = earth::SunDirection(earth::SunAt(unixSeconds));
     earth::LitFrame frame;
     frame.centerLongitude = centerLongitude;
-    frame.sun = earth::Direction{cosLatitude * earth::CosDegrees(sun.longitude),
-                                 cosLatitude * earth::SinDegrees(sun.longitude), earth::SinDegrees(sun.latitude)};
+    frame.sun = earth::Direction{sun.x, sun.y, sun.z};
     frame.shading = options.shading;
     frame.night = options.nightNone ? nullptr : &nightLevels;
     frame.background = options.transparent ? CColor(0, 0, 0, 0) : CColor(0, 0, 0, 255);
