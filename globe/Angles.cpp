@@ -36,8 +36,10 @@ double AtanUnit(double t) {
 }  // namespace
 
 double WrapDegrees(double degrees) {
-    // floor is exact, and so is the product of an integer below 2^44 by 360.
-    double wrapped = degrees - 360 * std::floor(degrees / 360);
+    // fmod is exact for every argument (the remainder is always a double);
+    // only a negative remainder's turn added may round, up to 360 itself.
+    double wrapped = std::fmod(degrees, 360);
+    if (wrapped < 0) wrapped += 360;
     return wrapped >= 360 ? 0 : wrapped;
 }
 
@@ -47,7 +49,9 @@ double CosDegrees(double degrees) {
     return ExactCos(wrapped * kRadiansPerDegree);
 }
 
-double SinDegrees(double degrees) { return CosDegrees(90 - degrees); }
+// sin d = cos(90 - d), from d's remainder by 360 (exact), so that 90 - d
+// rounds no more for a large d than for one within a turn.
+double SinDegrees(double degrees) { return CosDegrees(90 - std::fmod(degrees, 360)); }
 
 double Atan2(double y, double x) {
     const double ax = x < 0 ? -x : x;

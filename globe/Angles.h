@@ -1,10 +1,11 @@
 #pragma once
 
 // Angle functions whose results depend on nothing the machine chooses: IEEE
-// double operations in a fixed order (no maths library, no fused
-// multiply-add) and the correctly rounded cos of ExactMath.h, so the globe's
-// views and light come out the same on every platform. They need double
-// arithmetic without extra precision (see ExactMath.h).
+// double operations in a fixed order (of the maths library only fmod, which
+// is exact; no fused multiply-add) and the correctly rounded cos of
+// ExactMath.h, so the globe's views and light come out the same on every
+// platform. They need double arithmetic without extra precision (see
+// ExactMath.h).
 namespace earth {
 
 // The cosine and sine of an angle in degrees (any finite value).
