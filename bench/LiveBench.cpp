@@ -58,7 +58,7 @@ void Frame(benchmark::State& state, int width, int height, double radius, int ma
         // The sun and the centre move a little each frame, as a turning globe's do.
         turn += 0.25;
         frame.centerLongitude = -40 + turn;
-        frame.sun = earth::Direction{0.6, 0.8 * 0.99, 0.8 * 0.141};
+        frame.sun = earth::Vector3{0.6, 0.8 * 0.99, 0.8 * 0.141};
         earth::RenderLitGlobe(scene.view, scene.dayLevels, frame, output.data());
         benchmark::DoNotOptimize(output.data());
         benchmark::ClobberMemory();

@@ -163,7 +163,7 @@ uint32_t LongitudeOffset(double centerLongitude) {
     return (uint32_t)(uint64_t)(WrapDegrees(centerLongitude) * (kTwo32 / 360));
 }
 
-Direction ViewDirection(const ViewSpec& spec, double centerLongitude, const Direction& d) {
+Vector3 ViewDirection(const ViewSpec& spec, double centerLongitude, const Vector3& d) {
     const double sl = SinDegrees(centerLongitude);
     const double cl = CosDegrees(centerLongitude);
     const double s = SinDegrees(spec.centerLatitude);
@@ -171,14 +171,14 @@ Direction ViewDirection(const ViewSpec& spec, double centerLongitude, const Dire
     // Turned about the axis so that the centre's meridian is longitude 0.
     const double x = d.x * cl + d.y * sl;
     const double y = d.y * cl - d.x * sl;
-    return Direction{y, d.z * c - x * s, x * c + d.z * s};
+    return Vector3{y, d.z * c - x * s, x * c + d.z * s};
 }
 
 ViewPoint ProjectPoint(const ViewSpec& spec, double centerLongitude, double latitude, double longitude) {
     const double cosLatitude = CosDegrees(latitude);
-    const Direction earthFixed{cosLatitude * CosDegrees(longitude), cosLatitude * SinDegrees(longitude),
+    const Vector3 earthFixed{cosLatitude * CosDegrees(longitude), cosLatitude * SinDegrees(longitude),
                                SinDegrees(latitude)};
-    const Direction v = ViewDirection(spec, centerLongitude, earthFixed);
+    const Vector3 v = ViewDirection(spec, centerLongitude, earthFixed);
     return ViewPoint{spec.width / 2.0 + v.x * spec.radius, spec.height / 2.0 - v.y * spec.radius, v.z > 0};
 }
 

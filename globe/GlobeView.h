@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "canvas/Outcome.h"
+#include "globe/Vector3.h"
 
 namespace earth {
 
@@ -103,15 +104,8 @@ struct ViewPoint {
 };
 ViewPoint ProjectPoint(const ViewSpec& spec, double centerLongitude, double latitude, double longitude);
 
-// A direction on the unit sphere in the view's axes: X east, Y north, Z
-// toward the viewer, from an Earth-fixed direction (x toward 0 N 0 E, y
-// toward 0 N 90 E, z toward the north pole) in the view turned to
-// centerLongitude.
-struct Direction {
-    double x;
-    double y;
-    double z;
-};
-Direction ViewDirection(const ViewSpec& spec, double centerLongitude, const Direction& earthFixed);
+// A direction in the view's axes (X east, Y north, Z toward the viewer)
+// from an Earth-fixed direction, in the view turned to centerLongitude.
+Vector3 ViewDirection(const ViewSpec& spec, double centerLongitude, const Vector3& earthFixed);
 
 }  // namespace earth

@@ -127,7 +127,7 @@ void RenderLitGlobe(const GlobeView& view, const MapLevels& day, const LitFrame&
     const LevelTable dayLevels = MakeLevelTable(day);
     const LevelTable nightLevels = frame.night ? MakeLevelTable(*frame.night) : dayLevels;
     const uint32_t offset = LongitudeOffset(frame.centerLongitude);
-    const Direction sun = ViewDirection(spec, frame.centerLongitude, frame.sun);
+    const Vector3 sun = ViewDirection(spec, frame.centerLongitude, frame.sun);
 
     // The light step of a pixel is t = (X sx + Y sy + Z sz - sin(-6)) * scale,
     // X and Y linear in the pixel's position and Z in its stored units.

@@ -13,7 +13,7 @@ struct LitFrame {
     double centerLongitude = 0;
     // Earth-fixed unit vector toward the sun (x toward 0 N 0 E, y toward
     // 0 N 90 E, z toward the north pole).
-    Direction sun{1, 0, 0};
+    Vector3 sun{1, 0, 0};
     // Without shading the day map shows everywhere.
     bool shading = true;
     // The night side's map (city lights); null shows the day map dimmed to

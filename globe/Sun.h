@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "globe/Vector3.h"
+
 // Where the sun stands overhead at a moment, for lighting the globe by the
 // real sun:
 //
@@ -27,13 +29,6 @@ struct SubsolarPoint {
     double longitude;
 };
 
-// A direction in Earth-fixed axes: x toward (0N, 0E), y toward (0N, 90E), z
-// toward the north pole.
-struct Vector3 {
-    double x;
-    double y;
-    double z;
-};
 
 // The sub-solar point at a UTC instant given as seconds since
 // 1970-01-01T00:00:00Z (fractions allowed, leap seconds not counted). Any

@@ -43,8 +43,7 @@ int main(int argc, char* argv[]) {
     // Each frame: the centre's longitude and the sun.
     earth::LitFrame frame;
     frame.centerLongitude = std::atof(argv[5]);
-    earth::Vector3 sun = earth::SunDirection(earth::SunAt(std::atof(argv[3])));
-    frame.sun = earth::Direction{sun.x, sun.y, sun.z};
+    frame.sun = earth::SunDirection(earth::SunAt(std::atof(argv[3])));
     std::vector<CColor> picture((size_t)spec.width * (size_t)spec.height);
     earth::RenderLitGlobe(view.view, levels.levels, frame, picture.data());
 

@@ -52,10 +52,9 @@ std::string LiveScene::Fit(int width, int height, double radius) {
 }
 
 void LiveScene::Draw(double unixSeconds, double centerLongitude, CColor* picture) const {
-    const earth::Vector3 sun = earth::SunDirection(earth::SunAt(unixSeconds));
     earth::LitFrame frame;
     frame.centerLongitude = centerLongitude;
-    frame.sun = earth::Direction{sun.x, sun.y, sun.z};
+    frame.sun = earth::SunDirection(earth::SunAt(unixSeconds));
     frame.shading = options.shading;
     frame.night = options.nightNone ? nullptr : &nightLevels;
     frame.background = options.transparent ? CColor(0, 0, 0, 0) : CColor(0, 0, 0, 255);

@@ -25,7 +25,7 @@ namespace {
 
 using earth::BuildGlobeView;
 using earth::BuildMapLevels;
-using earth::Direction;
+using earth::Vector3;
 using earth::GlobeView;
 using earth::GlobeViewBuild;
 using earth::LitFrame;
@@ -413,7 +413,7 @@ TEST_P(LitGlobe, LightsEachPixelByTheSunsAltitudeThere) {
     const reference::Vector sun = reference::EarthPoint(c.sunLatitude, c.sunLongitude);
     LitFrame frame;
     frame.centerLongitude = c.centerLongitude;
-    frame.sun = Direction{(double)sun.x, (double)sun.y, (double)sun.z};
+    frame.sun = Vector3{(double)sun.x, (double)sun.y, (double)sun.z};
     frame.night = c.nightMap ? &nightLevels : nullptr;
     const std::vector<CColor> out = Render(view, dayLevels, frame);
 
@@ -502,7 +502,7 @@ TEST(LitGlobeNightSide, IsTheDayMapDimmedWithoutANightMap) {
     const Map day = HashMap(37, 19);
     LitFrame frame;
     frame.centerLongitude = 20;
-    frame.sun = Direction{-1, 0, 0};  // over 0 N 180 E: this side is in the dark
+    frame.sun = Vector3{-1, 0, 0};  // over 0 N 180 E: this side is in the dark
     const std::vector<CColor> dark = Render(view, LevelsOf(day), frame);
     frame.shading = false;
     const std::vector<CColor> lit = Render(view, LevelsOf(day), frame);
@@ -558,7 +558,7 @@ TEST_P(Background, FillsEveryPixelOffTheGlobe) {
         const GlobeView view = ViewOf(spec);
         LitFrame frame;
         frame.centerLongitude = -100;
-        frame.sun = Direction{0, 0.6, 0.8};
+        frame.sun = Vector3{0, 0.6, 0.8};
         frame.night = &nightLevels;
         if (c.given) frame.background = c.background;
         const std::vector<CColor> out = Render(view, dayLevels, frame);

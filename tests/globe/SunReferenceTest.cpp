@@ -154,8 +154,7 @@ TEST_P(TerminatorAgainstLibnova, LiesWhereTheReferenceSunSets) {
     earth::GlobeView view = std::move(earth::BuildGlobeView(spec).view);
     earth::LitFrame frame;
     frame.centerLongitude = centerLongitude;
-    const earth::Vector3 toSun = earth::SunDirection(earth::SunAt(seconds));
-    frame.sun = earth::Direction{toSun.x, toSun.y, toSun.z};
+    frame.sun = earth::SunDirection(earth::SunAt(seconds));
     frame.night = &nightLevels;
     std::vector<CColor> picture((size_t)spec.width * (size_t)spec.height);
     earth::RenderLitGlobe(view, dayLevels, frame, picture.data());
