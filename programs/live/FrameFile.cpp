@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "files/CTGA.h"
 #include "images/WritePng.h"
 #include "programs/live/LiveOptions.h"
+
+// After the framework's headers: windows.h declares names (byte) that their
+// locals would shadow.
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 namespace live {
 namespace {
