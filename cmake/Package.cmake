@@ -1,6 +1,6 @@
 # What an installation holds beside the programs and the framework's
 # libraries, and the Debian packages made from it:
-#   earth      (Runtime)      programs, map, desktop entry, icons, metadata, man pages
+#   earth      (Runtime)      programs, maps, desktop entry, icons, metadata, man pages
 #   earth-dev  (Development)  headers, static libraries, the CMake package
 include(CMakePackageConfigHelpers)
 
@@ -63,8 +63,9 @@ function(earth_install_configured template file component)
   install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallConfigured.cmake COMPONENT ${component})
 endfunction()
 
-# The map, where the desktop entry starts the program, and earth-live's day
-# and night maps, which it finds in share/earth beside its bin/.
+# The maps, in the folder where the desktop entry starts the program: the
+# TGA map earth shows, and earth-live's day and night maps (JPEG), which it
+# finds in share/earth beside its bin/.
 install(FILES ${PROJECT_SOURCE_DIR}/data/earth.tga ${PROJECT_SOURCE_DIR}/data/earth-day.jpg
   ${PROJECT_SOURCE_DIR}/data/earth-night.jpg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/earth COMPONENT Runtime)
@@ -113,8 +114,8 @@ install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/earth CO
 install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/earth-dev COMPONENT Development)
 
 # The framework as a CMake package: find_package(earth CONFIG) gives
-# earth::files, earth::sdl, earth::globe, earth::canvas and earth::color,
-# each library a component with a targets file of its own
+# earth::files, earth::images, earth::sdl, earth::globe, earth::canvas and
+# earth::color, each library a component with a targets file of its own
 # (earth-TARGET-targets.cmake), so that a consumer of some of them needs only
 # what those link (earthConfig.cmake.in).
 set(EARTH_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/earth)
@@ -210,7 +211,8 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS libsdl2-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "framework of the Earth globe viewer (static libraries)
 The small framework the Earth globe viewer stands on, as static libraries,
 headers, a CMake package (find_package(earth)) and a pkg-config file
-(earth.pc): a checked binary file stream, a TGA reader and writer, a screen
-with a software frame buffer and drawing primitives over SDL 2, an input
-state, and the globe projection.")
+(earth.pc): a checked binary file stream, a TGA reader and writer, a reader
+of TGA, PNG and JPEG pictures and a PNG writer, a screen with a software
+frame buffer and drawing primitives over SDL 2, an input state, and the
+globe projection.")
 include(CPack)

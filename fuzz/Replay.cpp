@@ -9,10 +9,7 @@
 // raw and run-length encoded and each copy must load back to the same
 // pixels. Prints one line per file; the status is 0 when every file passed.
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,23 +26,6 @@ using kit::ChildOutcome;
 using kit::RunInChild;
 
 namespace {
-
-// The files to replay: path itself, or the regular files in it, by name;
-// nothing when path does not exist.
-std::vector<std::string> FilesAt(const std::string& path) {
-    if (access(path.c_str(), F_OK) != 0) return {};
-    DIR* dir = opendir(path.c_str());
-    if (!dir) return {path};
-    std::vector<std::string> files;
-    while (dirent* entry = readdir(dir)) {
-        std::string file = path + "/" + entry->d_name;
-        struct stat info;
-        if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) files.push_back(file);
-    }
-    closedir(dir);
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 // Saves the pixels raw or run-length encoded and loads them back: whether
 // the copy has the same size and pixels.
@@ -112,7 +92,7 @@ int main(int argc, char** argv) {
     bool roundTrip = argc > 1 && std::strcmp(argv[1], "--round-trip") == 0;
     std::vector<std::string> files;
     for (int k = mustLoad || roundTrip ? 2 : 1; k < argc; ++k) {
-        std::vector<std::string> found = FilesAt(argv[k]);
+        std::vector<std::string> found = kit::FilesAt(argv[k]);
         if (found.empty()) {
             std::printf("tga-replay: nothing to replay at %s\n", argv[k]);
             return 2;

@@ -6,10 +6,8 @@
 // measured too and may rise at most kPeakGrowthKiB during the load.
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,32 +36,6 @@ Bytes Times(size_t count, const Bytes& bytes) {
     return all;
 }
 
-// One field of /proc/self/status, in KiB.
-long StatusKiB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
-    return -1;
-}
-
-// The child's peak resident memory counts from the start of the load, not
-// from the pages it shares with the test process.
-int peakPipe = -1;
-long startKiB = 0;
-
-void StartPeakMeasure(int pipe) {
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak becomes the current size
-    peakPipe = pipe;
-    startKiB = StatusKiB("VmRSS:");
-}
-
-// At exit: how far the peak rose above the start.
-void ReportPeakGrowth() {
-    std::string growth = std::to_string(StatusKiB("VmHWM:") - startKiB);
-    if (write(peakPipe, growth.data(), growth.size()) < 0) std::abort();
-}
-
 // A successful load prints its size and every pixel as 0xAARRGGBB, top row
 // first, and exits with status 0; then, as after a failure, comes the line
 // about files left open.
@@ -86,21 +58,11 @@ struct Outcome {
 
 // Loads path in a child held to kAddressSpace more address space.
 Outcome LoadInChild(const char* path) {
-    int peak[2];
-    if (pipe(peak) != 0) return {};
-    ChildOutcome child = RunInChild([&] {
-        close(peak[0]);
-        LimitAddressSpace(kAddressSpace);
-        StartPeakMeasure(peak[1]);
-        std::atexit(ReportPeakGrowth);
+    MeasuredOutcome measured = RunMeasuringPeak(kAddressSpace, [&] {
         CaptureOutputAndOpenFiles();
         LoadPrintAndExit(path);
     });
-    close(peak[1]);
-    Outcome outcome{child.waitStatus, child.output};
-    std::string growth = ReadToEnd(peak[0]);
-    if (!growth.empty()) outcome.peakGrowthKiB = std::stol(growth);
-    return outcome;
+    return {measured.child.waitStatus, measured.child.output, measured.peakGrowthKiB};
 }
 
 std::string StatusOf(int waitStatus) {

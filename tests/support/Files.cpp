@@ -1,7 +1,10 @@
 #include "tests/support/Files.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +95,21 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
+}
+
+std::vector<std::string> FilesAt(const std::string& path) {
+    if (access(path.c_str(), F_OK) != 0) return {};
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return {path};
+    std::vector<std::string> files;
+    while (dirent* entry = readdir(dir)) {
+        std::string file = path + "/" + entry->d_name;
+        struct stat info;
+        if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) files.push_back(file);
+    }
+    closedir(dir);
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 void Put8(Bytes& bytes, uint8_t value) { bytes.push_back(value); }

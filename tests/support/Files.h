@@ -74,6 +74,10 @@ Bytes ReadBytes(const std::string& path);
 // The whole content of a file as text ("" when it does not exist).
 std::string ReadFile(const std::string& path);
 
+// The files to go through at path: path itself, or the regular files in the
+// folder path, by name; nothing when path does not exist.
+std::vector<std::string> FilesAt(const std::string& path);
+
 // Appends values little-endian, as the file formats store them.
 void Put8(Bytes& bytes, uint8_t value);
 void Put16(Bytes& bytes, uint16_t value);

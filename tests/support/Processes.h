@@ -119,6 +119,19 @@ bool AddressSanitizerBuild();
 // True in builds with the thread sanitizer, whose runtime owns the allocator
 // and cannot live under an address-space limit either.
 bool ThreadSanitizerBuild();
+
+// How code run in a child ended, and how far its peak resident memory rose
+// above what it held when the code began (KiB; -1 when it could not tell).
+struct MeasuredOutcome {
+    ChildOutcome child;
+    long peakGrowthKiB = -1;
+};
+
+// Runs body as RunWithinAddressSpace does, and measures the rise of the
+// child's peak resident memory from the start of body to the child's exit,
+// whether body returns or exits (Linux's /proc; POSIX's alone).
+MeasuredOutcome RunMeasuringPeak(uint64_t extraBytes, const std::function<void()>& body);
+
 // Limits this process's address space to what it uses now plus extraBytes.
 void LimitAddressSpace(uint64_t extraBytes);
 // Why an address-space limit does not hold in this build ("" where it

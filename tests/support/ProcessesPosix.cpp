@@ -24,6 +24,24 @@ namespace kit {
 
 namespace {
 
+// One field of /proc/self/status, in KiB; -1 when it is not there.
+long StatusKiB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+    return -1;
+}
+
+// A measured child's report at exit: how far its peak rose above the start.
+int peakPipe = -1;
+long startKiB = 0;
+
+void ReportPeakGrowth() {
+    std::string growth = std::to_string(StatusKiB("VmHWM:") - startKiB);
+    if (write(peakPipe, growth.data(), growth.size()) < 0) std::abort();
+}
+
 void RedirectTo(const std::string& path, int fd) {
     int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (file < 0) _exit(126);
@@ -174,6 +192,26 @@ ChildOutcome RunWithinAddressSpace(uint64_t extraBytes, const std::function<void
         LimitAddressSpace(extraBytes);
         body();
     });
+}
+
+// The child's peak counts from the start of body, not from the pages it
+// shares with this process.
+MeasuredOutcome RunMeasuringPeak(uint64_t extraBytes, const std::function<void()>& body) {
+    int peak[2];
+    if (pipe(peak) != 0) return {};
+    MeasuredOutcome measured;
+    measured.child = RunWithinAddressSpace(extraBytes, [&] {
+        close(peak[0]);
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak becomes the current size
+        peakPipe = peak[1];
+        startKiB = StatusKiB("VmRSS:");
+        std::atexit(ReportPeakGrowth);
+        body();
+    });
+    close(peak[1]);
+    std::string growth = ReadToEnd(peak[0]);
+    if (!growth.empty()) measured.peakGrowthKiB = std::stol(growth);
+    return measured;
 }
 
 void LimitAddressSpace(uint64_t extraBytes) {
