@@ -260,21 +260,35 @@ const Codec& CodecOf(StbCodec codec) {
     return codec == StbCodec::png ? kPng : kJpeg;
 }
 
-// The picture at 4 channels of 8 bits, as stbi_load gives it (16-bit
-// samples keep their high byte), or null.
-uint8_t* Load(const Codec& codec, stbi__context* context, int* width, int* height) {
+// The picture in the channels it has (grey, grey and alpha, red green blue,
+// or those and alpha) at 8 bits (16-bit samples keep their high byte), or
+// null. Decoding to the picture's own channels rather than four keeps stb's
+// output block, beside its working buffers, as small as the picture allows.
+uint8_t* Load(const Codec& codec, stbi__context* context, int* width, int* height, int* channels) {
     stbi__result_info info{};
     info.bits_per_channel = 8;
-    int channels = 0;
-    void* pixels = codec.load(context, width, height, &channels, 4, &info);
+    void* pixels = codec.load(context, width, height, channels, 0, &info);
     if (pixels && info.bits_per_channel == 16)
-        pixels = stbi__convert_16_to_8(static_cast<stbi__uint16*>(pixels), *width, *height, 4);
+        pixels = stbi__convert_16_to_8(static_cast<stbi__uint16*>(pixels), *width, *height, *channels);
     return static_cast<uint8_t*>(pixels);
 }
 
-// stb gives red, green, blue, alpha; a CColor holds blue, green, red, alpha.
-void SwapRedAndBlue(uint8_t* pixels, size_t count) {
-    for (size_t k = 0; k < count; ++k, pixels += 4) std::swap(pixels[0], pixels[2]);
+// The count pixels of channels bytes each at the start of a block of 4 count
+// bytes, made CColors (blue, green, red, alpha) in place, last pixel first so
+// that no byte is written before it is read.
+void ToColors(uint8_t* pixels, size_t count, int channels) {
+    for (size_t k = count; k-- > 0;) {
+        const uint8_t* in = pixels + k * size_t(channels);
+        uint8_t red = in[0], green = in[0], blue = in[0], alpha = 255;
+        if (channels == 2) alpha = in[1];
+        if (channels >= 3) green = in[1], blue = in[2];
+        if (channels == 4) alpha = in[3];
+        uint8_t* out = pixels + 4 * k;
+        out[0] = blue;
+        out[1] = green;
+        out[2] = red;
+        out[3] = alpha;
+    }
 }
 
 ImageRead Decode(StbCodec codec, const char* format, StbSource& source, StbRules& rules, const char* name) {
@@ -299,7 +313,8 @@ ImageRead Decode(StbCodec codec, const char* format, StbSource& source, StbRules
     int loadedHeight = 0;
     stbi__g_failure_reason = nullptr;
     stbi__start_callbacks(&context, const_cast<stbi_io_callbacks*>(&kCallbacks), &source);
-    uint8_t* pixels = Load(decoder, &context, &loadedWidth, &loadedHeight);
+    int loadedChannels = 0;
+    uint8_t* pixels = Load(decoder, &context, &loadedWidth, &loadedHeight, &loadedChannels);
     Image image;
     image.pixels = std::unique_ptr<CColor[], Image::Deleter>(reinterpret_cast<CColor*>(pixels), Image::Free);
     // Bytes stopped by a rule fail the read even where stb had what it needed.
@@ -309,7 +324,16 @@ ImageRead Decode(StbCodec codec, const char* format, StbSource& source, StbRules
         return Failed(FormatLine(format, name, (std::string("Corrupt ") + format).c_str()));
     image.width = width;
     image.height = height;
-    SwapRedAndBlue(pixels, image.PixelCount());
+    // The block grows to four bytes a pixel where it holds fewer (a large
+    // block grows in place or by moving its pages, not by a copy beside it).
+    if (loadedChannels != 4) {
+        void* grown = std::realloc(pixels, image.PixelCount() * 4);
+        if (!grown) return Failed(FormatLine(format, name, "Out of memory"));
+        image.pixels.release();
+        pixels = static_cast<uint8_t*>(grown);
+        image.pixels.reset(reinterpret_cast<CColor*>(pixels));
+    }
+    ToColors(pixels, image.PixelCount(), loadedChannels);
     ImageRead read;
     read.image = std::move(image);
     return read;
