@@ -114,8 +114,8 @@ install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/earth CO
 install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/earth-dev COMPONENT Development)
 
 # The framework as a CMake package: find_package(earth CONFIG) gives
-# earth::files, earth::images, earth::sdl, earth::globe, earth::canvas and
-# earth::color, each library a component with a targets file of its own
+# earth::files, earth::images, earth::sdl, earth::globe, earth::canvas,
+# earth::color and earth::loop, each library a component with a targets file of its own
 # (earth-TARGET-targets.cmake), so that a consumer of some of them needs only
 # what those link (earthConfig.cmake.in).
 set(EARTH_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/earth)
@@ -213,6 +213,6 @@ The small framework the Earth globe viewer stands on, as static libraries,
 headers, a CMake package (find_package(earth)) and a pkg-config file
 (earth.pc): a checked binary file stream, a TGA reader and writer, a reader
 of TGA, PNG and JPEG pictures and a PNG writer, a screen with a software
-frame buffer and drawing primitives over SDL 2, an input state, and the
-globe projection.")
+frame buffer and drawing primitives over SDL 2, an input state, the globe
+projection, and a frame loop timed on a clock.")
 include(CPack)

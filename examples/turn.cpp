@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "globe/Globe.h"
-#include "programs/support/FrameLoop.h"
+#include "loop/FrameLoop.h"
 #include "programs/support/GlobeViewer.h"
 #include "programs/support/Program.h"
 #include "sdl/CInput.h"
@@ -51,11 +51,13 @@ int NextOffset(int offset, int W, bool paused, const CInput& input) {
 }
 
 // The globe of `earth`, turned by the user's input as well as by itself.
+// As in `earth`, the elapsed time is not used: the globe turns by one column
+// per frame, and a drag by the distance dragged.
 class TurnProgram : public GlobeViewer {
 public:
     explicit TurnProgram(const char* path) : GlobeViewer(path) {}
 
-    bool Frame() override {
+    bool Frame(double) override {
         if (Input.QuitRequested() || Input.keys[SDL_SCANCODE_ESCAPE].pressed) return false;
         ComposeFrame();
         Screen.Present();
@@ -76,6 +78,6 @@ int main(int argc, char* argv[]) {
     const char* path = argc > 1 ? argv[1] : "earth.tga";
     return RunProgram("turn", [path] {
         std::unique_ptr<TurnProgram> program = std::make_unique<TurnProgram>(path);
-        RunFrames(*program);
+        earth::RunFrames(*program);
     });
 }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "programs/support/FrameLoop.h"
+#include "loop/FrameLoop.h"
 #include "programs/support/GlobeViewer.h"
 #include "programs/support/Program.h"
 
@@ -17,6 +17,6 @@
 int main(int, char*[]) {
     return RunProgram("earth", [] {
         std::unique_ptr<GlobeViewer> viewer = std::make_unique<GlobeViewer>("earth.tga");
-        RunFrames(*viewer);
+        earth::RunFrames(*viewer);
     });
 }

@@ -5,6 +5,14 @@
 #include "sdl/CInput.h"
 #include "sdl/CScreen.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page learns the rotation offset of the frame shown: the canvas's
+// data-offset.
+EM_JS(void, ShowOffset, (int offset), { Module['canvas'].dataset.offset = offset; });
+#endif
+
 GlobeViewer::GlobeViewer(const char* path) {
     texture.reset(TGA.Load(path, W, N));
     CheckGlobeTexture(path, W, N);
@@ -16,7 +24,7 @@ GlobeViewer::GlobeViewer(const char* path) {
     rotationOffset = 0;
 }
 
-bool GlobeViewer::Frame() {
+bool GlobeViewer::Frame(double) {
     if (Input.QuitRequested()) return false;
     ComposeFrame();
     rotationOffset = AdvanceGlobeRotation(rotationOffset, W);
@@ -28,6 +36,9 @@ bool GlobeViewer::Frame() {
 void GlobeViewer::ComposeFrame() {
     ComposeGlobeFrame(texture.get(), W, map, N, rotationOffset, Screen.pixels, Screen.width);
     shownOffset = rotationOffset;
+#ifdef __EMSCRIPTEN__
+    ShowOffset(shownOffset);
+#endif
 }
 
 void GlobeViewer::Finish() {

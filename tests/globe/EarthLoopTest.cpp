@@ -1,8 +1,9 @@
 // The program's frame loop, run for real with SDL's offscreen video driver
 // and real events pushed into SDL's queue, followed through the calls it
 // makes (LoopSeam.cpp logs them): the quit flag is tested only at the top of
-// the loop, the pause follows the poll that took the quit event, and the
-// queue is taken one event per frame.
+// the loop, so the frame whose poll took the quit event is the last, and the
+// queue is taken one event per frame. (The pause between frames is the frame
+// loop's, on its clock, not SDL's: tests/loop follows it.)
 #include <string>
 #include <vector>
 
@@ -25,10 +26,8 @@ Calls Lines(const std::string& text) {
     return lines;
 }
 
-// One frame as the loop runs it: upload, present, take one event, pause.
-Calls Frame(const std::string& taken) {
-    return {"UpdateTexture", "RenderPresent", "PollEvent took " + taken, "Delay 16"};
-}
+// One frame as the loop runs it: upload, present, take one event.
+Calls Frame(const std::string& taken) { return {"UpdateTexture", "RenderPresent", "PollEvent took " + taken}; }
 
 const Calls kTeardown = {"DestroyTexture", "DestroyRenderer", "DestroyWindow", "Quit"};
 
@@ -47,7 +46,7 @@ Calls CallsFromFrame(int pushAtFrame, int motions) {
     return Lines(ReadFile(dir.File("calls.log")));
 }
 
-TEST(EarthLoop, PausesAfterThePollThatTakesTheQuitThenEndsWithoutAnotherFrame) {
+TEST(EarthLoop, EndsWithoutAnotherFrameAfterThePollThatTakesTheQuit) {
     Calls expected = Frame("quit");
     expected.insert(expected.end(), kTeardown.begin(), kTeardown.end());
     EXPECT_EQ(CallsFromFrame(3, 0), expected);

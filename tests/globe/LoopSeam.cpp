@@ -65,7 +65,6 @@ extern "C" {
 int __real_SDL_UpdateTexture(SDL_Texture*, const SDL_Rect*, const void*, int);
 void __real_SDL_RenderPresent(SDL_Renderer*);
 int __real_SDL_PollEvent(SDL_Event*);
-void __real_SDL_Delay(Uint32);
 void __real_SDL_DestroyTexture(SDL_Texture*);
 void __real_SDL_DestroyRenderer(SDL_Renderer*);
 void __real_SDL_DestroyWindow(SDL_Window*);
@@ -88,10 +87,6 @@ int __wrap_SDL_PollEvent(SDL_Event* event) {
     int taken = __real_SDL_PollEvent(event);
     Log(taken ? "PollEvent took " + Taken(*event) : std::string("PollEvent took nothing"));
     return taken;
-}
-void __wrap_SDL_Delay(Uint32 ms) {
-    Log("Delay " + std::to_string(ms));
-    __real_SDL_Delay(ms);
 }
 void __wrap_SDL_DestroyTexture(SDL_Texture* texture) {
     Log("DestroyTexture");

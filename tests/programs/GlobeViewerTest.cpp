@@ -1,7 +1,8 @@
 // earth's viewer driven frame by frame, as a browser's animation callback or
 // any other host drives it: each frame shown is the globe composed at the
 // offset the viewer reports, the offsets count down from 0 one column per
-// frame, and a quit event ends it after the frame whose poll took it.
+// frame whatever time the host says has passed, and a quit event ends it
+// after the frame whose poll took it.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "globe/Globe.h"
+#include "loop/FrameLoop.h"
 #include "programs/support/GlobeViewer.h"
 #include "sdl/CScreen.h"
 #include "tests/support/TestKit.h"
@@ -50,8 +52,15 @@ TEST(GlobeViewer, ShowsTheComposedFrameOfEachOffsetUntilAQuitIsTaken) {
     GlobeViewer viewer(dir.File("earth.tga").c_str());
     ASSERT_EQ(Screen.width, 6);
     ASSERT_EQ(Screen.height, 6);
-    for (int expected : {0, 11, 10, 9}) {
-        ASSERT_TRUE(viewer.Frame());
+    // The first frame, given 0; a frame at 60 a second, one after a stall,
+    // one at 1000 a second: one column each.
+    struct Step {
+        double elapsed;
+        int offset;
+    };
+    for (Step step : {Step{0.0, 0}, Step{1.0 / 60, 11}, Step{earth::kMaxFrameSeconds, 10}, Step{0.001, 9}}) {
+        const int expected = step.offset;
+        ASSERT_TRUE(viewer.Frame(step.elapsed));
         EXPECT_EQ(viewer.Offset(), expected);
         Image shown = ScreenPicture();
         Image wanted = Composed(texture, expected);
@@ -63,9 +72,9 @@ TEST(GlobeViewer, ShowsTheComposedFrameOfEachOffsetUntilAQuitIsTaken) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
-    ASSERT_TRUE(viewer.Frame());
+    ASSERT_TRUE(viewer.Frame(1.0 / 60));
     EXPECT_EQ(viewer.Offset(), 8);
-    EXPECT_FALSE(viewer.Frame());
+    EXPECT_FALSE(viewer.Frame(1.0 / 60));
     viewer.Finish();
 }
 
