@@ -105,6 +105,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"unwritable", {"--output", "DIR/no/such/folder/out.png"},
                 "DIR/no/such/folder/out.png.part : Error while opening file", 1}));
 
+TEST(EarthLive, AnswersHelpAndVersionOnStandardOutput) {
+    kit::TempDir directory;
+    kit::Finished help = kit::RunCommand(Command({"--help"}), directory.Path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(kit::TextLines(help.out), live::kLiveUsage);
+    EXPECT_EQ(help.err, "");
+    kit::Finished version = kit::RunCommand(Command({"--version"}), directory.Path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(kit::TextLines(version.out), "earth-live " EARTH_EXPECTED_VERSION "\n");
+}
+
 TEST(EarthLive, WritesTheSameFrameAsTgaAndAsPng) {
     kit::TempDir directory;
     Render(With({"--output", directory.File("frame.tga")}, kFixed), directory.Path());
