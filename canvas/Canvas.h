@@ -35,7 +35,15 @@ struct Canvas {
     // The three edges as lines: 1 to 2, 2 to 3, 3 to 1. An edge between two
     // equal vertices is a zero-length line and adds nothing.
     void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, CColor color) const;
-    // The imageWidth x imageHeight row-major image, top-left at (x, y), blended by its alpha.
+    // The imageWidth x imageHeight row-major image, top-left at (x, y), laid
+    // over the pixels with straight (not premultiplied) alpha. A source pixel
+    // s of alpha a over a pixel d of alpha dA gives the alpha
+    // (255 a + dA (255 - a) + 127) / 255 and, with the weights ws = 255 a,
+    // wd = dA (255 - a) and w = ws + wd, each colour channel
+    // (2 (ws s + wd d) + w) / (2 w): the weighted mean rounded to nearest,
+    // halves up. Over an opaque pixel that is (s a + d (255 - a) + 127) / 255;
+    // over a transparent one, the source pixel. Alpha 255 copies the source
+    // pixel and alpha 0 leaves the pixel as it is.
     void DrawImage(int x, int y, const CColor* image, int imageWidth, int imageHeight) const;
     // Text in the built-in 8 x 8 font, the first cell's top-left at (x, y); '\n' starts a new line.
     void DrawText(int x, int y, const char* text, CColor color) const;

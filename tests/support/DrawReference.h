@@ -159,8 +159,29 @@ void Triangle(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_
             if (InTriangle(vx, vy, x, y)) set(x, y);
 }
 
-// One channel of a source s over a destination d with alpha a, rounded to the
-// nearest integer (255 is odd, so there are no ties).
+// One channel of a source s with alpha a over an opaque destination d,
+// rounded to the nearest integer (255 is odd, so there are no ties).
 inline int BlendChannel(int s, int d, int a) { return static_cast<int>(std::lround((s * a + d * (255 - a)) / 255.0)); }
+
+// Straight (not premultiplied) alpha "over", from the compositing equation
+// with the alphas as fractions, as = a / 255 and ad = dA / 255: the result's
+// alpha is ao = as + ad (1 - as), 255 ao on the pixels' scale, and each colour
+// (s as + d ad (1 - as)) / ao. Multiplied through by 255 * 255, each is one
+// quotient of exact integers, divided in long double and rounded to nearest,
+// halves up: a quotient that is a half is held exactly, and any other lies at
+// least 1 / (2 * 255 * 255) from one, far beyond long double's error.
+inline int OverAlpha(int a, int dA) {
+    long double alpha = (255.0L * a + dA * (255.0L - a)) / 255.0L;
+    return static_cast<int>(std::floor(alpha + 0.5L));
+}
+
+// The colour channel of that "over"; ao = 0 leaves the colour undefined, and
+// callers do not ask for it.
+inline int OverChannel(int s, int a, int d, int dA) {
+    long double sourceWeight = 255.0L * a;
+    long double destinationWeight = dA * (255.0L - a);
+    long double colour = (sourceWeight * s + destinationWeight * d) / (sourceWeight + destinationWeight);
+    return static_cast<int>(std::floor(colour + 0.5L));
+}
 
 }  // namespace reference
