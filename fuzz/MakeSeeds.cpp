@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/Files.h"
+#include "tests/support/TgaImages.h"
 
 namespace {
 
@@ -32,10 +33,6 @@ struct Seed {
     int imageWidth;
 };
 
-void Put(Bytes& bytes, uint32_t value, int n) {
-    for (int k = 0; k < n; ++k) bytes.push_back(uint8_t(value >> (8 * k)));
-}
-
 // Pixel k's stored value: an index into the map (one of them below it and
 // one past it) for colour-mapped images, otherwise bytes that differ per pixel.
 uint32_t PixelValue(const Seed& seed, int k) {
@@ -44,27 +41,19 @@ uint32_t PixelValue(const Seed& seed, int k) {
 }
 
 Bytes Header(const Seed& seed) {
-    bool hasMap = seed.entrySize != 0;
-    kit::TgaFields h;
+    kit::TgaKind kind{"", uint8_t(seed.type), uint8_t(seed.depth), uint8_t(seed.entrySize), uint8_t(seed.descriptor)};
+    kit::TgaFields h = kit::TgaKindFields(kind, seed.imageWidth, kHeight, kFirstIndex, kMapLength);
     h.idLength = uint8_t(seed.idLength);
-    h.colorMapType = hasMap ? 1 : 0;
-    h.imageType = uint8_t(seed.type);
-    h.firstIndex = hasMap ? kFirstIndex : 0;
-    h.mapLength = hasMap ? kMapLength : 0;
-    h.entrySize = uint8_t(seed.entrySize);
     h.xOrigin = 0;
     h.yOrigin = 0;
-    h.width = uint16_t(seed.imageWidth);
-    h.height = kHeight;
-    h.depth = uint8_t(seed.depth);
-    h.descriptor = uint8_t(seed.descriptor);
     return kit::TgaHeaderBytes(h);
 }
 
 void PutIdAndMap(Bytes& bytes, const Seed& seed) {
     for (int k = 0; k < seed.idLength; ++k) bytes.push_back(uint8_t('a' + k));
     int entryBytes = (seed.entrySize + 7) / 8;
-    for (int k = 0; k < kMapLength && entryBytes > 0; ++k) Put(bytes, 0x11223344u * uint32_t(k + 1), entryBytes);
+    for (int k = 0; k < kMapLength && entryBytes > 0; ++k)
+        kit::PutLittle(bytes, 0x11223344u * uint32_t(k + 1), entryBytes);
 }
 
 // Raw data: every pixel in turn. Run-length data: a run packet of three
@@ -75,13 +64,13 @@ void PutPixels(Bytes& bytes, const Seed& seed) {
     const int count = seed.imageWidth * kHeight;
     if (count == 0) return;
     if (!(seed.type & kRleBit)) {
-        for (int k = 0; k < count; ++k) Put(bytes, PixelValue(seed, k), n);
+        for (int k = 0; k < count; ++k) kit::PutLittle(bytes, PixelValue(seed, k), n);
         return;
     }
-    Put(bytes, 0x80 | 2, 1);
-    Put(bytes, PixelValue(seed, 0), n);
-    Put(bytes, uint32_t(count - 3 - 1), 1);
-    for (int k = 3; k < count; ++k) Put(bytes, PixelValue(seed, k), n);
+    kit::PutLittle(bytes, 0x80 | 2, 1);
+    kit::PutLittle(bytes, PixelValue(seed, 0), n);
+    kit::PutLittle(bytes, uint32_t(count - 3 - 1), 1);
+    for (int k = 3; k < count; ++k) kit::PutLittle(bytes, PixelValue(seed, k), n);
 }
 
 std::string NameOf(const Seed& seed) {

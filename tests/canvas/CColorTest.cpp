@@ -8,6 +8,7 @@
 #include <string>
 
 #include "canvas/CColor.h"
+#include "tests/support/TestKit.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Constructors, ColorForm, ::testing::Values(
     ColorCase{"word", CColor(0x80402010u), 0x40, 0x20, 0x10, 0x80, 0x80402010u},
     ColorCase{"word_every_bit", CColor(0xFFFFFFFFu), 255, 255, 255, 255, 0xFFFFFFFFu},
     ColorCase{"word_zero", CColor(0u), 0, 0, 0, 0, 0u}),
-    [](const ::testing::TestParamInfo<ColorCase>& param) { return std::string(param.param.name); });
+    kit::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Named, ColorForm, ::testing::Values(
     ColorCase{"black", earth::colors::kBlack, 0, 0, 0, 255, 0xFF000000u},
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Named, ColorForm, ::testing::Values(
     ColorCase{"blue", earth::colors::kBlue, 0, 0, 255, 255, 0xFF0000FFu},
     ColorCase{"yellow", earth::colors::kYellow, 255, 255, 0, 255, 0xFFFFFF00u},
     ColorCase{"transparent", earth::colors::kTransparent, 0, 0, 0, 0, 0u}),
-    [](const ::testing::TestParamInfo<ColorCase>& param) { return std::string(param.param.name); });
+    kit::CaseName());
 // clang-format on
 
 }  // namespace

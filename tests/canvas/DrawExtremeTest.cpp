@@ -28,19 +28,13 @@ Points Rows(int64_t y1, int64_t y2, int64_t x1, int64_t x2) {
 const Points kEverything = Rows(0, kSize - 1, 0, kSize - 1);
 const Points kNothing;
 
-struct ExtremeCase {
-    const char* name;
-    Shape shape;
-    Points expected;
-};
-
-void PrintTo(const ExtremeCase& c, std::ostream* os) { *os << c.name; }
+using ExtremeCase = DrawCase<Shape>;
 
 class ExtremeShape : public ::testing::TestWithParam<ExtremeCase> {};
 
 TEST_P(ExtremeShape, SetsExactlyThesePixels) {
     GuardedBuffer buffer(kSize, kSize);
-    Draw(buffer.canvas, GetParam().shape);
+    Draw(buffer.canvas, GetParam().drawn);
     EXPECT_EQ(buffer.Inked(), GetParam().expected);
     EXPECT_TRUE(buffer.GuardsIntact());
 }

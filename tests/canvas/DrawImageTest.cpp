@@ -12,6 +12,7 @@
 
 #include "tests/support/DrawReference.h"
 #include "tests/support/DrawTestSupport.h"
+#include "tests/support/TestKit.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Pixels, DrawImageOver, ::testing::Values(
     OverCase{"opaque_source", CColor(1, 2, 3, 255), CColor(200, 100, 50, 100), CColor(1, 2, 3, 255)},
     OverCase{"transparent_source", CColor(1, 2, 3, 0), CColor(200, 100, 50, 100), CColor(200, 100, 50, 100)},
     OverCase{"transparent_over_transparent", CColor(1, 2, 3, 0), CColor(9, 8, 7, 0), CColor(9, 8, 7, 0)}),
-    [](const ::testing::TestParamInfo<OverCase>& param) { return std::string(param.param.name); });
+    kit::CaseName());
 // clang-format on
 
 // A 5 x 3 opaque picture whose every pixel differs, so a flipped, shifted or

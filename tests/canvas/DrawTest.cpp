@@ -40,19 +40,13 @@ Points Around(int64_t cx, int64_t cy, std::initializer_list<Point> offsets) {
     return points;
 }
 
-struct HandCase {
-    const char* name;
-    Shape shape;
-    Points expected;
-};
-
-void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
+using HandCase = DrawCase<Shape>;
 
 class PrimitiveHandCase : public ::testing::TestWithParam<HandCase> {};
 
 TEST_P(PrimitiveHandCase, SetsExactlyThesePixels) {
     GuardedBuffer buffer(32, 24);
-    Draw(buffer.canvas, GetParam().shape);
+    Draw(buffer.canvas, GetParam().drawn);
     EXPECT_EQ(buffer.Inked(), GetParam().expected);
     EXPECT_TRUE(buffer.GuardsIntact());
 }

@@ -56,18 +56,12 @@ Points Where(int64_t width, int64_t height, bool (*keep)(int64_t x, int64_t y)) 
     return points;
 }
 
-struct TriangleCase {
-    const char* name;
-    Vertices vertices;
-    Points expected;
-};
-
-void PrintTo(const TriangleCase& c, std::ostream* os) { *os << c.name; }
+using TriangleCase = DrawCase<Vertices>;
 
 class FillTriangleHandCase : public ::testing::TestWithParam<TriangleCase> {};
 
 TEST_P(FillTriangleHandCase, SetsExactlyThesePixelsInAnyVertexOrder) {
-    for (const Vertices& v : Orders(GetParam().vertices)) {
+    for (const Vertices& v : Orders(GetParam().drawn)) {
         GuardedBuffer buffer(16, 12);
         EXPECT_EQ(Fill(buffer, v), GetParam().expected)
             << v[0] << "," << v[1] << " " << v[2] << "," << v[3] << " " << v[4] << "," << v[5];

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"NarrowerThanTall", 64, 301, "17", true},
                       FrameCase{"MuchWiderThanTall", 2000, 999, "1999", false},
                       FrameCase{"EvenSideWide", 4096, 1024, "18446744073709551615", false}),
-    [](const ::testing::TestParamInfo<FrameCase>& tested) { return tested.param.name; });
+    kit::CaseName());
 
 TEST_F(ForeignBuild, EarthFrameRefusesAMissingTextureWithTheSameLine) {
     ExpectSameRun("earth-frame", kEarthFrame, {dir.File("none.tga"), "0", "OUT"});
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "transparent", "--size", "400x300"},
                  ".png"},
         LiveCase{"NoShading", {"--time", "2030-01-01T00:00Z", "--center", "-20,-60", "--no-shading"}, ".tga"}),
-    [](const ::testing::TestParamInfo<LiveCase>& tested) { return tested.param.name; });
+    kit::CaseName());
 
 TEST_F(ForeignBuild, EarthLiveRefusesAMissingMapWithTheSameLineAndStatus) {
     ExpectSameRun("earth-live", kEarthLive, {"--output", "OUT", "--map", dir.File("none.png")});
@@ -233,7 +233,7 @@ TEST_P(TgaConvertOutput, IsTheSameFileAsThisMachinesOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TgaConvertOutput, ::testing::ValuesIn(EveryTgaKind()),
-                         [](const ::testing::TestParamInfo<TgaKind>& tested) { return tested.param.name; });
+                         kit::CaseName());
 
 TEST_F(ForeignBuild, TgaConvertWritesTheBundledMapRunLengthAsThisMachineDoes) {
     ExpectSameRun("tga-convert", kTgaConvert, {kBundledMap, "OUT", "--rle"});

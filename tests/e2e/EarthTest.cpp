@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 "Error in CSDL::CreateTexture : texture refused by the test\\n",
                 true}),
-    [](const ::testing::TestParamInfo<Failure>& tested) { return tested.param.name; });
+    kit::CaseName());
 
 }  // namespace
 }  // namespace e2e

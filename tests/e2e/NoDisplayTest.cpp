@@ -65,7 +65,7 @@ TEST_P(NoDisplay, RunsOnAHiddenDriverAskedForThroughSDL_VIDEODRIVER) {
 INSTANTIATE_TEST_SUITE_P(Programs, NoDisplay,
                          ::testing::Values(WindowProgram{"earth", {EARTH_BINARY}},
                                            WindowProgram{"tga_view", {TGA_VIEW_BINARY, "earth.tga"}}),
-                         [](const ::testing::TestParamInfo<WindowProgram>& tested) { return tested.param.name; });
+                         kit::CaseName());
 
 }  // namespace
 }  // namespace e2e

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                               false,
                               "TGA picture\\.tga : Wrong format\\n"},
                       Failure{"WindowTallerThanSDLAllows", {}, true, "Error in CSDL::CreateWindow : [^\\n]*\\n"}),
-    [](const ::testing::TestParamInfo<Failure>& tested) { return tested.param.name; });
+    kit::CaseName());
 
 }  // namespace
 }  // namespace e2e

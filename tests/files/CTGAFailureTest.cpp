@@ -193,7 +193,7 @@ const Failing kFailing[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Files, TgaLoadFailure, ::testing::ValuesIn(kFailing),
-                         [](const ::testing::TestParamInfo<Failing>& param) { return std::string(param.param.name); });
+                         kit::CaseName());
 
 TEST(TgaMissing, IsAnOpenErrorWithoutThePrefix) {
     TempFile missing("missing.tga");

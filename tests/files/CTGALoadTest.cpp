@@ -6,6 +6,7 @@
 
 #include "files/CTGA.h"
 #include "tests/support/TestKit.h"
+#include "tests/support/TgaImages.h"
 
 using namespace kit;
 
@@ -23,14 +24,6 @@ Image Load(const TempFile& file) {
     image.pixels.reset(TGA.Load(file.Path(), image.width, image.height));
     return image;
 }
-
-// Names each parameterised case after its name field.
-struct ByName {
-    template <typename T>
-    std::string operator()(const ::testing::TestParamInfo<T>& param) const {
-        return param.param.name;
-    }
-};
 
 CColor Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return CColor(r, g, b, a); }
 
@@ -58,18 +51,13 @@ struct Case {
     CColor colors[3];  // the colours they load as
 };
 
-// The stored values in file order: the bottom row first unless descriptor bit
-// 5 is set, each row left to right unless bit 4 is set.
+// The stored values in file order.
 std::vector<Bytes> StoredOrder(const Case& c) {
-    bool topFirst = c.header.descriptor & 0x20;
-    bool rightFirst = c.header.descriptor & 0x10;
     std::vector<Bytes> values;
-    for (int s = 0; s < kPatternHeight; ++s)
-        for (int t = 0; t < kPatternWidth; ++t) {
-            int y = topFirst ? s : kPatternHeight - 1 - s;
-            int x = rightFirst ? kPatternWidth - 1 - t : t;
-            values.push_back(c.stored[kPattern[y][x]]);
-        }
+    for (size_t k = 0; k < size_t(kPatternWidth * kPatternHeight); ++k) {
+        size_t at = TgaPictureIndex(c.header.descriptor, kPatternWidth, kPatternHeight, k);
+        values.push_back(c.stored[kPattern[at / kPatternWidth][at % kPatternWidth]]);
+    }
     return values;
 }
 
@@ -104,22 +92,11 @@ Bytes Packets(const std::vector<Bytes>& values) {
 }
 
 TgaFields With(uint8_t type, uint8_t depth, uint8_t descriptor) {
-    TgaFields h;
-    h.imageType = type;
-    h.depth = depth;
-    h.descriptor = descriptor;
-    h.width = kPatternWidth;
-    h.height = kPatternHeight;
-    return h;
+    return TgaKindFields({"", type, depth, 0, descriptor}, kPatternWidth, kPatternHeight);
 }
 
 TgaFields Mapped(uint8_t type, uint8_t depth, uint8_t descriptor, uint16_t first, uint8_t entrySize) {
-    TgaFields h = With(type, depth, descriptor);
-    h.colorMapType = 1;
-    h.firstIndex = first;
-    h.mapLength = 3;
-    h.entrySize = entrySize;
-    return h;
+    return TgaKindFields({"", type, depth, entrySize, descriptor}, kPatternWidth, kPatternHeight, first, 3);
 }
 
 TgaFields WithIdAndMap(TgaFields h, uint8_t idLength, uint8_t mapType, uint16_t mapLength, uint8_t entrySize) {
@@ -235,7 +212,7 @@ TEST_P(TgaLoad, DecodesTheLopsidedF) {
             EXPECT_EQ(image.At(x, y), c.colors[kPattern[y][x]]) << "at x " << x << ", y " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TgaLoad, ::testing::ValuesIn(kCases), ByName());
+INSTANTIATE_TEST_SUITE_P(Kinds, TgaLoad, ::testing::ValuesIn(kCases), CaseName());
 
 // A 2 x 2 image of four distinct 24-bit pixels P0 P1 P2 P3 in file order.
 struct Orientation {
@@ -343,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Values, TgaPixel,
                                                "bgra32", 2, 32, {0x10, 0x20, 0x30, 0x40}, Rgba(0x30, 0x20, 0x10, 0x40)},
                                            Single{"grey16", 3, 16, {0x34, 0x12}, Rgba(0x12, 0x12, 0x12)},
                                            Single{"grey8", 3, 8, {0x80}, Rgba(128, 128, 128)}),
-                         ByName());
+                         CaseName());
 
 // Run-length packets: 82 is a run of three, 01 a raw packet of two.
 TEST(TgaRLE, RunAndRawPacketsExpand) {

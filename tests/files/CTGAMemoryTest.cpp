@@ -42,6 +42,6 @@ TEST_P(TgaMemory, ReadsAndWritesAsTheFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TgaMemory, ::testing::ValuesIn(EveryTgaKind()),
-                         [](const ::testing::TestParamInfo<TgaKind>& param) { return std::string(param.param.name); });
+                         kit::CaseName());
 
 }  // namespace

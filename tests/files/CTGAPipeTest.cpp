@@ -124,16 +124,7 @@ TgaImage RunLengthMapped(uint8_t descriptor) {
         for (size_t k = 0; k < length && values.size() < size_t(width) * height; k++)
             values.push_back(uint8_t(run ? state >> 24 : (state >> 24) + 3 * k));
     }
-    TgaFields h;
-    h.imageType = 9;
-    h.colorMapType = 1;
-    h.mapLength = 256;
-    h.entrySize = 32;
-    h.width = width;
-    h.height = height;
-    h.depth = 8;
-    h.descriptor = descriptor;
-    Bytes bytes = TgaHeaderBytes(h);
+    Bytes bytes = TgaHeaderBytes(TgaKindFields({"", 9, 8, 32, descriptor}, width, height, 0, 256));
     for (CColor c : palette) PutColor(bytes, c);
     // Packets of at most 128: a run while the next value repeats, else raw.
     for (size_t i = 0; i < values.size();) {
@@ -152,13 +143,8 @@ TgaImage RunLengthMapped(uint8_t descriptor) {
     }
     // The stored order back to the picture's.
     TgaImage image{width, height, std::vector<CColor>(values.size()), bytes};
-    for (int i = 0; i < height; i++) {
-        int y = (descriptor & 0x20) ? i : height - 1 - i;
-        for (int j = 0; j < width; j++) {
-            int x = (descriptor & 0x10) ? width - 1 - j : j;
-            image.pixels[size_t(y) * size_t(width) + size_t(x)] = palette[values[size_t(i) * size_t(width) + size_t(j)]];
-        }
-    }
+    for (size_t k = 0; k < values.size(); k++)
+        image.pixels[TgaPictureIndex(descriptor, width, height, k)] = palette[values[k]];
     return image;
 }
 

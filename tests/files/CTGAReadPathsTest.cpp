@@ -34,35 +34,12 @@ Picture Noise(int width, int height, uint32_t seed) {
     return p;
 }
 
-// The pixels of a stored row in file order for a descriptor: rows from the
-// bottom unless bit 5 is set, each right to left when bit 4 is set.
+// The picture's pixels in file order for a descriptor.
 std::vector<CColor> StoredOrder(const Picture& p, uint8_t descriptor) {
     std::vector<CColor> stored;
-    for (int i = 0; i < p.height; i++) {
-        int y = (descriptor & 0x20) ? i : p.height - 1 - i;
-        for (int j = 0; j < p.width; j++) {
-            int x = (descriptor & 0x10) ? p.width - 1 - j : j;
-            stored.push_back(p.pixels[size_t(y) * size_t(p.width) + size_t(x)]);
-        }
-    }
+    for (size_t k = 0; k < p.pixels.size(); k++)
+        stored.push_back(p.pixels[TgaPictureIndex(descriptor, p.width, p.height, k)]);
     return stored;
-}
-
-Bytes Header(uint8_t type, uint8_t depth, int width, int height, uint8_t descriptor, uint16_t mapLength) {
-    Bytes h;
-    Put8(h, 0);
-    Put8(h, mapLength ? 1 : 0);
-    Put8(h, type);
-    Put16(h, 0);
-    Put16(h, mapLength);
-    Put8(h, mapLength ? 32 : 0);
-    Put16(h, 0);
-    Put16(h, 0);
-    Put16(h, uint16_t(width));
-    Put16(h, uint16_t(height));
-    Put8(h, depth);
-    Put8(h, descriptor);
-    return h;
 }
 
 std::vector<CColor> Load(const std::string& path, int& width, int& height) {
@@ -72,22 +49,13 @@ std::vector<CColor> Load(const std::string& path, int& width, int& height) {
 
 // Uncompressed images tall enough for several stretches of the read buffer
 // (256 KiB), the last one short, in each kind of stored pixel.
-struct Uncompressed {
-    const char* name;
-    uint8_t type;
-    uint8_t depth;
-    uint8_t descriptor;
-};
-
-void PrintTo(const Uncompressed& u, std::ostream* os) { *os << u.name; }
-
-class TgaUncompressedRows : public ::testing::TestWithParam<Uncompressed> {};
+class TgaUncompressedRows : public ::testing::TestWithParam<TgaKind> {};
 
 TEST_P(TgaUncompressedRows, EveryPixelOfEveryStretchLands) {
-    const Uncompressed& u = GetParam();
+    const TgaKind& u = GetParam();
     const int width = 1001, height = 301;  // 87 rows of 24-bit pixels per stretch
     Picture picture = Noise(width, height, uint32_t(u.depth) * 7 + u.descriptor);
-    Bytes bytes = Header(u.type, u.depth, width, height, u.descriptor, 0);
+    Bytes bytes = TgaHeaderBytes(TgaKindFields(u, width, height));
     std::vector<CColor> want;
     for (CColor c : StoredOrder(picture, u.descriptor)) {
         uint8_t grey = c.g;
@@ -115,12 +83,12 @@ TEST_P(TgaUncompressedRows, EveryPixelOfEveryStretchLands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TgaUncompressedRows,
-                         ::testing::Values(Uncompressed{"rgb24_bottom_up", 2, 24, 0x00},
-                                           Uncompressed{"rgb24_top_down_right_to_left", 2, 24, 0x30},
-                                           Uncompressed{"rgba32_top_down", 2, 32, 0x28},
-                                           Uncompressed{"rgb16_right_to_left", 2, 16, 0x10},
-                                           Uncompressed{"grey8_bottom_up", 3, 8, 0x00}),
-                         [](const ::testing::TestParamInfo<Uncompressed>& param) { return param.param.name; });
+                         ::testing::Values(TgaKind{"rgb24_bottom_up", 2, 24, 0, 0x00},
+                                           TgaKind{"rgb24_top_down_right_to_left", 2, 24, 0, 0x30},
+                                           TgaKind{"rgba32_top_down", 2, 32, 0, 0x28},
+                                           TgaKind{"rgb16_right_to_left", 2, 16, 0, 0x10},
+                                           TgaKind{"grey8_bottom_up", 3, 8, 0, 0x00}),
+                         CaseName());
 
 // The image maker's own check: each kind, loaded alone, gives the pixels
 // worked out for it, so a failure of the loads side by side
@@ -139,7 +107,6 @@ TEST_P(TgaKinds, LoadAloneAsMade) {
     for (size_t k = 0; k < image.pixels.size(); ++k) ASSERT_EQ(pixels[k], image.pixels[k]) << "pixel " << k;
 }
 
-INSTANTIATE_TEST_SUITE_P(Every, TgaKinds, ::testing::ValuesIn(EveryTgaKind()),
-                         [](const ::testing::TestParamInfo<TgaKind>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Every, TgaKinds, ::testing::ValuesIn(EveryTgaKind()), CaseName());
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "files/CTGA.h"
 #include "tests/support/TestKit.h"
+#include "tests/support/TgaImages.h"
 
 using namespace kit;
 
@@ -22,24 +23,10 @@ CColor Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return CColor(r, g, b,
 // The header every saved file starts with: true colour (10 when run-length
 // encoded, else 2), no ID, no colour map, 32 bits, 8 alpha bits, bottom row first.
 Bytes SavedHeader(uint16_t width, uint16_t height, bool rle) {
-    return {0,
-            0,
-            uint8_t(rle ? 10 : 2),
-            0,
-            0,
-            0,
-            0,
-            0,
-            0,
-            0,
-            0,
-            0,
-            uint8_t(width & 0xFF),
-            uint8_t(width >> 8),
-            uint8_t(height & 0xFF),
-            uint8_t(height >> 8),
-            32,
-            8};
+    TgaFields h = TgaKindFields({"", uint8_t(rle ? 10 : 2), 32, 0, 8}, width, height);
+    h.xOrigin = 0;
+    h.yOrigin = 0;
+    return TgaHeaderBytes(h);
 }
 
 Bytes Save(const Row& pixels, int width, int height, bool rle) {
@@ -119,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"alpha_makes_pixels_differ", Letters("AAa"), {{0x02, 0, 3}}},
         RowCase{"127_distinct_then_run", RunAfterDistinctColor(127), {{0x7E, 0, 127}, {0x82, 127, 1}}},
         RowCase{"129_distinct_then_run", RunAfterDistinctColor(129), {{0x7F, 0, 128}, {0x00, 128, 1}, {0x82, 129, 1}}}),
-    [](const ::testing::TestParamInfo<RowCase>& param) { return std::string(param.param.name); });
+    kit::CaseName());
 
 TEST(TgaSave, ThreeByOneOfOneColourIs23BytesRLEAnd30Raw) {
     const Row pixels = Same(3);
@@ -137,7 +124,8 @@ TEST(TgaSave, ThreeByOneOfOneColourIs23BytesRLEAnd30Raw) {
 }
 
 TEST(TgaSave, RowsGoBottomFirstAndPacketsStayInTheirRow) {
-    const Row pixels = {DistinctColor(1), DistinctColor(2), DistinctColor(3), DistinctColor(4), DistinctColor(5), DistinctColor(5)};
+    const Row pixels = {DistinctColor(1), DistinctColor(2), DistinctColor(3),
+                        DistinctColor(4), DistinctColor(5), DistinctColor(5)};
     Bytes raw = SavedHeader(2, 3, false);
     for (int k : {4, 5, 2, 3, 0, 1}) PutColor(raw, pixels[size_t(k)]);
     EXPECT_EQ(Save(pixels, 2, 3, false), raw);

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Ends::readError, ""},
         Hostile{"image_id_past_the_end_of_an_empty_image", Tga({255, 0, 2, 0, 0, 0, 0, 0, 24, 0}, {{1, 2}}),
                 Ends::loaded, "0 x 0:"}),
-    [](const ::testing::TestParamInfo<Hostile>& param) { return std::string(param.param.name); });
+    kit::CaseName());
 
 // Small valid files of different kinds, with what they load as. Every strict
 // prefix of each is a file that ends too soon.
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Files, TgaEveryPrefix,
                                    Tga({0, 0, 10, 0, 0, 0, 3, 1, 32, 0x18},
                                        {{0x00, 0x01, 0x02, 0x03, 0x80}, {0x81, 0x04, 0x05, 0x06, 0x07}}),
                                    "3 x 1: 07060504 07060504 80030201"}),
-                         [](const ::testing::TestParamInfo<Whole>& param) { return std::string(param.param.name); });
+                         kit::CaseName());
 
 // The writer on a device that takes no byte: what fits in the stream's
 // buffer fails when it is closed, more fails while writing. Never a success.
@@ -242,6 +242,6 @@ INSTANTIATE_TEST_SUITE_P(Images, TgaSaveToFullDevice,
                          ::testing::Values(Refused{"header_only", 0, false, "Error while closing file"},
                                            Refused{"small_raw", 3, false, "Error while closing file"},
                                            Refused{"large_rle", 4000, true, "Error while writing file"}),
-                         [](const ::testing::TestParamInfo<Refused>& param) { return std::string(param.param.name); });
+                         kit::CaseName());
 
 }  // namespace

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Error while reading file",
                 false},
         Failure{"output_not_creatable", kMappedTopDown, true, "Error while opening file", false}),
-    [](const ::testing::TestParamInfo<Failure>& param) { return std::string(param.param.name); });
+    kit::CaseName());
 
 class TgaConvertUsage : public ::testing::TestWithParam<std::vector<std::string>> {};
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "globe/GlobeView.h"
+#include "tests/support/TestKit.h"
 #include "tests/support/ViewReference.h"
 
 namespace {
@@ -37,8 +38,6 @@ struct ViewCase {
 };
 
 void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
-
-std::string CaseName(const testing::TestParamInfo<ViewCase>& info) { return info.param.name; }
 
 // Odd and even sides (pixel centres on or between the globe's axes), square
 // and not, the poles, globes larger than the output and smaller than a
@@ -204,7 +203,7 @@ TEST_P(ViewTables, CodeEachPixelsFootprintAsQuarterOctaves) {
     EXPECT_EQ(wrong, 0) << "footprints off";
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, ViewTables, testing::ValuesIn(kViews), CaseName);
+INSTANTIATE_TEST_SUITE_P(Views, ViewTables, testing::ValuesIn(kViews), kit::CaseName());
 
 // --- ProjectPoint ---
 
@@ -291,7 +290,7 @@ TEST_P(ProjectPointOnView, AgreesWithTheDirectProjectionAndWithTheTables) {
     EXPECT_TRUE(onTables > 0 || built.view.PixelCount() == 0) << "no place fell on a pixel of the globe";
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, ProjectPointOnView, testing::ValuesIn(kViews), CaseName);
+INSTANTIATE_TEST_SUITE_P(Views, ProjectPointOnView, testing::ValuesIn(kViews), kit::CaseName());
 
 // The offset is the centre longitude as a fraction of a turn, wrapped, in
 // 2^-32 of a turn, rounded down.

@@ -19,6 +19,7 @@
 #include "globe/LitGlobe.h"
 #include "globe/MapLevels.h"
 #include "tests/support/Images.h"
+#include "tests/support/TestKit.h"
 #include "tests/support/ViewReference.h"
 
 namespace {
@@ -264,9 +265,7 @@ TEST_P(CentrePixel, ShowsTheTexelsAtItsPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, CentrePixel, testing::ValuesIn(kCentreSamples),
-                         [](const ::testing::TestParamInfo<CentreSample>& param) {
-                             return std::string(param.param.name);
-                         });
+                         kit::CaseName());
 
 struct SamplingCase {
     const char* name;
@@ -344,9 +343,7 @@ TEST_P(SampledGlobe, ShowsTheMapAtEachPixelsPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, SampledGlobe, testing::ValuesIn(kSamplingCases),
-                         [](const ::testing::TestParamInfo<SamplingCase>& param) {
-                             return std::string(param.param.name);
-                         });
+                         kit::CaseName());
 
 // --- Light ---
 
@@ -489,9 +486,7 @@ TEST_P(LitGlobe, LightsEachPixelByTheSunsAltitudeThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Suns, LitGlobe, testing::ValuesIn(kLightCases),
-                         [](const ::testing::TestParamInfo<LightCase>& param) {
-                             return std::string(param.param.name);
-                         });
+                         kit::CaseName());
 
 // The night side without a night map is the day map's own colour, dimmed:
 // a map of distinct texels, each night pixel within a unit of
@@ -577,9 +572,7 @@ TEST_P(Background, FillsEveryPixelOffTheGlobe) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colors, Background, testing::ValuesIn(kBackgrounds),
-                         [](const ::testing::TestParamInfo<BackgroundCase>& param) {
-                             return std::string(param.param.name);
-                         });
+                         kit::CaseName());
 
 // --- The choice of level ---
 

@@ -13,6 +13,7 @@
 
 #include "canvas/CColor.h"
 #include "globe/MapLevels.h"
+#include "tests/support/TestKit.h"
 
 namespace {
 
@@ -64,9 +65,7 @@ TEST_P(LevelSizes, HalveEachSideRoundingDownToOnePixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, LevelSizes, testing::ValuesIn(kSizes),
-                         [](const ::testing::TestParamInfo<SizesCase>& param) {
-                             return std::string(param.param.name);
-                         });
+                         kit::CaseName());
 
 // A channel within half a unit of an exact mean: a rounded mean.
 testing::AssertionResult IsRoundedMean(CColor actual, const double (&mean)[4]) {

@@ -7,6 +7,7 @@
 
 #include "globe/Sun.h"
 #include "tests/support/SunSeasons.h"
+#include "tests/support/TestKit.h"
 
 // What the sub-solar point must show on any platform, from facts that need no
 // ephemeris library (its comparison with libnova: SunReferenceTest.cpp).
@@ -47,9 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, UnixSecondsOf,
                                            CivilTime{"DayZero", 2024, 1, 0, 0, 0, 0, 1703980800},
                                            CivilTime{"February29Of1900", 1900, 2, 29, 0, 0, 0, -2203891200},
                                            CivilTime{"SecondSixty", 2024, 2, 29, 23, 59, 60, 1709251200}),
-                         [](const ::testing::TestParamInfo<CivilTime>& param) {
-                             return std::string(param.param.name);
-                         });
+                         kit::CaseName());
 
 double SecondsOf(const kit::SeasonStart& s) {
     return (double)earth::UnixSeconds(s.year, s.month, s.day, s.hour, s.minute, s.second);
@@ -142,6 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 {23.44, 45},
                                 {std::cos(23.44 * kPi / 180) * std::cos(kPi / 4),
                                  std::cos(23.44 * kPi / 180) * std::sin(kPi / 4), std::sin(23.44 * kPi / 180)}}),
-    [](const ::testing::TestParamInfo<Direction>& param) { return std::string(param.param.name); });
+    kit::CaseName());
 
 }  // namespace

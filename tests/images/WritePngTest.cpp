@@ -143,9 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WriteFailures,
                                            WriteFailure{"negative", -3, 5, "Image has no pixels", true},
                                            WriteFailure{"65536_wide", 65536, 1, "Image too large", true},
                                            WriteFailure{"16385_square", 16385, 16385, "Image too large", true}),
-                         [](const ::testing::TestParamInfo<WriteFailure>& param) {
-                             return std::string(param.param.name);
-                         });
+                         kit::CaseName());
 
 TEST(WriteFileFailures, MissingFolder) {
     TempDir dir;

@@ -12,6 +12,7 @@
 
 #include "loop/FrameClock.h"
 #include "loop/FrameLoop.h"
+#include "tests/support/TestKit.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Clocks, FrameRunnerTimes,
                              Times{"just_over_the_limit", {2.0, 2.25 + 0x1p-20, 2.5}, {0.0, 0.25, 0.25 - 0x1p-20}},
                              // A clock set back gives 0, and the next frame is timed from there.
                              Times{"set_back", {10.0, 5.0, 5.125}, {0.0, 0.0, 0.125}}),
-                         [](const ::testing::TestParamInfo<Times>& param) { return std::string(param.param.name); });
+                         kit::CaseName());
 
 // Frames ended at once, after one and after three: the native loop shows the
 // frame that ends the program, with no pause after it, and finishes once.

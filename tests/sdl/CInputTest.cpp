@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sdl/CInput.h"
+#include "tests/support/TestKit.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         PollCase{"EachPollTakesOneEventOldestFirst",
                  {Pointer(1, 2), Pointer(3, 4), Quit()},
                  {{1, 2, false, 2}, {3, 4, false, 1}}}),
-    [](const ::testing::TestParamInfo<PollCase>& tested) { return std::string(tested.param.name); });
+    kit::CaseName());
 
 // One step of a case: an event pushed into the queue, or (nullopt) the end of
 // a frame: PollEvents, then NewFrame. After the last step the case takes the
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"OtherWindowEventsKeepItHeld",
                 {KeyDown(), kFrame, Window(SDL_WINDOWEVENT_FOCUS_GAINED), Window(SDL_WINDOWEVENT_LEAVE)},
                 {true, false, false}}),
-    [](const ::testing::TestParamInfo<KeyCase>& tested) { return tested.param.name; });
+    kit::CaseName());
 
 struct ButtonCase {
     const char* name;
@@ -302,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {false, false, true}},
         ButtonCase{"ButtonsBeyondX2AreIgnored", {ButtonDown(0), ButtonDown(SDL_BUTTON_X2 + 1), ButtonDown(255)},
                    kUp, 0, 0, kUp}),
-    [](const ::testing::TestParamInfo<ButtonCase>& tested) { return tested.param.name; });
+    kit::CaseName());
 
 struct WheelCase {
     const char* name;
@@ -328,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WheelCase{"FlippedIsTurnedBack", {Wheel(1, 2, SDL_MOUSEWHEEL_FLIPPED)}, -1, -2},
                       WheelCase{"SinceTheLastFrame", {Wheel(4, 4), kFrame, Wheel(0, 2)}, 0, 2},
                       WheelCase{"ForgottenAFrameLater", {Wheel(4, 4), kFrame}, 0, 0}),
-    [](const ::testing::TestParamInfo<WheelCase>& tested) { return tested.param.name; });
+    kit::CaseName());
 
 TEST_F(InputTest, PollEventsTakesTheWholeQueueAndQuitSticks) {
     Push(Pointer(1, 2));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +198,38 @@ Calls CallsOf(Action action) {
     return callLog;
 }
 
+// What a screen holds: its pixel array (or none), its texture (or null), its
+// renderer and its window.
+struct Held {
+    bool pixels;
+    const void* texture;
+    const void* renderer;
+    const void* window;
+};
+
+// The calls with which a screen lets go of what it holds: each release once
+// and no other call; the texture before the renderer that made it (which
+// frees its textures along with it) and the renderer before the window it
+// draws into; and SDL_Quit last. The order of the others is free.
+void ExpectReleasedOnceThenQuit(const Calls& calls, const Held& held) {
+    const std::string texture = Call("DestroyTexture", held.texture);
+    const std::string renderer = Call("DestroyRenderer", held.renderer);
+    const std::string window = Call("DestroyWindow", held.window);
+    Calls releases = {renderer, window};
+    if (held.pixels) releases.push_back("delete[] pixels");
+    if (held.texture) releases.push_back(texture);
+    const std::string made = ::testing::PrintToString(calls);
+    for (const std::string& release : releases)
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), release), 1) << release << " in " << made;
+    ASSERT_EQ(calls.size(), releases.size() + 1) << made;
+    EXPECT_EQ(calls.back(), Call("Quit")) << made;
+    auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+    if (held.texture) {
+        EXPECT_LT(at(texture), at(renderer)) << made;
+    }
+    EXPECT_LT(at(renderer), at(window)) << made;
+}
+
 class ScreenCalls : public ::testing::Test {
 protected:
     void Open(int width, int height) {
@@ -265,58 +298,37 @@ TEST_F(ScreenCalls, ClearWithoutABufferSetsTheDrawColourThenClears) {
                      }));
 }
 
-TEST_F(ScreenCalls, CloseReleasesTheBufferThenTextureRendererWindowAndQuitsLast) {
+TEST_F(ScreenCalls, CloseReleasesTheBufferTextureRendererAndWindowOnceAndQuitsLast) {
     Open(16, 8);
     screen.CreateFrameBuffer();
     trackedArray = screen.pixels;
-    const void* texture = screen.texture;
-    const void* renderer = screen.renderer;
-    const void* window = screen.window;
+    const Held held{true, screen.texture, screen.renderer, screen.window};
     closed = true;
-    EXPECT_EQ(CallsOf([&] { screen.Close(); }), (Calls{
-                                                    "delete[] pixels",
-                                                    Call("DestroyTexture", texture),
-                                                    Call("DestroyRenderer", renderer),
-                                                    Call("DestroyWindow", window),
-                                                    Call("Quit"),
-                                                }));
+    ExpectReleasedOnceThenQuit(CallsOf([&] { screen.Close(); }), held);
 }
 
 TEST_F(ScreenCalls, CloseWithoutABufferDestroysRendererAndWindowAndQuits) {
     Open(16, 8);
-    const void* renderer = screen.renderer;
-    const void* window = screen.window;
+    const Held held{false, nullptr, screen.renderer, screen.window};
     closed = true;
-    EXPECT_EQ(CallsOf([&] { screen.Close(); }), (Calls{
-                                                    Call("DestroyRenderer", renderer),
-                                                    Call("DestroyWindow", window),
-                                                    Call("Quit"),
-                                                }));
+    ExpectReleasedOnceThenQuit(CallsOf([&] { screen.Close(); }), held);
 }
 
-// A screen that goes without a Close releases what Close would, in the same
-// order; one closed already releases nothing more.
+// A screen that goes without a Close releases what Close would; one closed
+// already releases nothing more.
 TEST(ScreenOwnership, AScreenReleasesOnDestructionWhatCloseWould) {
-    const void* texture = nullptr;
-    const void* renderer = nullptr;
-    const void* window = nullptr;
+    Held held{true, nullptr, nullptr, nullptr};
     Calls calls = CallsOf([&] {
         CScreen screen;
         screen.Init("Seam", 16, 8);
         screen.CreateFrameBuffer();
         trackedArray = screen.pixels;
-        texture = screen.texture;
-        renderer = screen.renderer;
-        window = screen.window;
+        held.texture = screen.texture;
+        held.renderer = screen.renderer;
+        held.window = screen.window;
         callLog.clear();
     });
-    EXPECT_EQ(calls, (Calls{
-                         "delete[] pixels",
-                         Call("DestroyTexture", texture),
-                         Call("DestroyRenderer", renderer),
-                         Call("DestroyWindow", window),
-                         Call("Quit"),
-                     }));
+    ExpectReleasedOnceThenQuit(calls, held);
 }
 
 TEST(ScreenOwnership, AClosedScreenReleasesNothingMoreOnDestruction) {

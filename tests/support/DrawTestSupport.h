@@ -2,6 +2,7 @@
 
 // A guarded pixel buffer for the drawing tests, and the shapes they draw.
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <utility>
 #include <vector>
@@ -71,6 +72,21 @@ struct Shape {
     Kind kind;
     int a, b, c, d;
 };
+
+// A hand-worked drawing case: what is drawn (a Shape, a triangle's vertices)
+// and exactly the pixels it sets.
+template <typename Drawn>
+struct DrawCase {
+    const char* name;
+    Drawn drawn;
+    Points expected;
+};
+
+// Names a case in GoogleTest's output.
+template <typename Drawn>
+void PrintTo(const DrawCase<Drawn>& c, std::ostream* os) {
+    *os << c.name;
+}
 
 inline void Draw(const Canvas& canvas, const Shape& s) {
     CColor ink(kInk);

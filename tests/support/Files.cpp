@@ -119,6 +119,10 @@ void Put16(Bytes& bytes, uint16_t value) {
     bytes.push_back(uint8_t(value >> 8));
 }
 
+void PutLittle(Bytes& bytes, uint32_t value, int n) {
+    for (int k = 0; k < n; ++k) bytes.push_back(uint8_t(value >> (8 * k)));
+}
+
 void PutColor(Bytes& bytes, CColor color) { bytes.insert(bytes.end(), {color.b, color.g, color.r, color.a}); }
 
 Bytes TgaHeaderBytes(const TgaFields& h) {

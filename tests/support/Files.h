@@ -81,6 +81,8 @@ std::vector<std::string> FilesAt(const std::string& path);
 // Appends values little-endian, as the file formats store them.
 void Put8(Bytes& bytes, uint8_t value);
 void Put16(Bytes& bytes, uint16_t value);
+// The low n bytes of value (n at most 4).
+void PutLittle(Bytes& bytes, uint32_t value, int n);
 void PutColor(Bytes& bytes, CColor color);
 
 // The header fields a caller sets, in file order but for the origins, which

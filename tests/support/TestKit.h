@@ -26,6 +26,16 @@ void SendOutputToTheCheckedStream();
 // again (no binfmt handler), in a forked child ("fast").
 void RunDeathTestsInANewProcess();
 
+// The name generator of INSTANTIATE_TEST_SUITE_P for a table whose cases
+// carry their test name in a field `name` (a std::string or a C string):
+// each case is named after it.
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return std::string(info.param.name);
+    }
+};
+
 }  // namespace kit
 
 // The statement ends the process with exactly this line (or these lines) on

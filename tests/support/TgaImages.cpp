@@ -20,7 +20,7 @@ uint32_t Next(uint32_t& state) {
 // A value of n bytes, least significant first.
 Bytes Stored(uint32_t value, int n) {
     Bytes bytes;
-    for (int k = 0; k < n; ++k) bytes.push_back(uint8_t(value >> (8 * k)));
+    PutLittle(bytes, value, n);
     return bytes;
 }
 
@@ -75,20 +75,34 @@ void PutPackets(Bytes& bytes, const std::vector<Bytes>& values) {
 
 }  // namespace
 
-TgaImage MakeTgaImage(const TgaKind& kind, int width, int height, uint32_t seed, int longest) {
-    const bool mapped = (kind.type & 7) == 1;
-    const int n = kind.depth / 8;
+TgaFields TgaKindFields(const TgaKind& kind, int width, int height, uint16_t firstIndex, uint16_t mapLength) {
+    const bool map = kind.entrySize != 0;
     TgaFields fields;
-    fields.colorMapType = mapped ? 1 : 0;
+    fields.colorMapType = map ? 1 : 0;
     fields.imageType = kind.type;
-    fields.firstIndex = mapped ? kMapFirst : 0;
-    fields.mapLength = mapped ? kMapLength : 0;
-    fields.entrySize = mapped ? kind.entrySize : 0;
+    fields.firstIndex = map ? firstIndex : 0;
+    fields.mapLength = map ? mapLength : 0;
+    fields.entrySize = kind.entrySize;
     fields.width = uint16_t(width);
     fields.height = uint16_t(height);
     fields.depth = kind.depth;
     fields.descriptor = kind.descriptor;
-    Bytes bytes = TgaHeaderBytes(fields);
+    return fields;
+}
+
+size_t TgaPictureIndex(uint8_t descriptor, int width, int height, size_t stored) {
+    const size_t w = size_t(width), row = stored / w, column = stored % w;
+    const size_t y = (descriptor & 0x20) ? row : size_t(height) - 1 - row;
+    const size_t x = (descriptor & 0x10) ? w - 1 - column : column;
+    return y * w + x;
+}
+
+TgaImage MakeTgaImage(const TgaKind& kind, int width, int height, uint32_t seed, int longest) {
+    const bool mapped = (kind.type & 7) == 1;
+    const int n = kind.depth / 8;
+    TgaKind stored = kind;
+    stored.entrySize = mapped ? kind.entrySize : 0;
+    Bytes bytes = TgaHeaderBytes(TgaKindFields(stored, width, height, kMapFirst, kMapLength));
 
     uint32_t state = seed;
     std::vector<CColor> map;
@@ -119,15 +133,8 @@ TgaImage MakeTgaImage(const TgaKind& kind, int width, int height, uint32_t seed,
     else
         for (const Bytes& value : values) bytes.insert(bytes.end(), value.begin(), value.end());
 
-    // Stored rows from the bottom unless bit 5 is set, each right to left when bit 4 is set.
     TgaImage image{width, height, std::vector<CColor>(count), bytes};
-    for (size_t i = 0; i < size_t(height); ++i) {
-        size_t y = (kind.descriptor & 0x20) ? i : size_t(height) - 1 - i;
-        for (size_t j = 0; j < size_t(width); ++j) {
-            size_t x = (kind.descriptor & 0x10) ? size_t(width) - 1 - j : j;
-            image.pixels[y * size_t(width) + x] = colors[i * size_t(width) + j];
-        }
-    }
+    for (size_t k = 0; k < count; ++k) image.pixels[TgaPictureIndex(kind.descriptor, width, height, k)] = colors[k];
     return image;
 }
 

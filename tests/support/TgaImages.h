@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -22,6 +23,16 @@ struct TgaKind {
 
 // Names a kind in GoogleTest's output.
 void PrintTo(const TgaKind& kind, std::ostream* os);
+
+// The header fields of a width x height image of the kind: a colour map of
+// mapLength entries from firstIndex when the kind has an entry size (which a
+// true-colour kind may have too, for a map the reader skips), else none.
+TgaFields TgaKindFields(const TgaKind& kind, int width, int height, uint16_t firstIndex = 0, uint16_t mapLength = 0);
+
+// Where the stored-th pixel of a width x height image goes in its picture
+// (row 0 at the top, rows one after another): stored rows come from the
+// bottom unless descriptor bit 5 is set, each right to left when bit 4 is.
+size_t TgaPictureIndex(uint8_t descriptor, int width, int height, size_t stored);
 
 // A TGA file and the pixels it must load as (row 0 at the top).
 struct TgaImage {

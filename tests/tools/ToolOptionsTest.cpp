@@ -64,6 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"earth_help", EARTH, {"--help"}, kNoMap, "", 1},
                       Case{"earth_version", EARTH, {"--version"}, kNoMap, "", 1},
                       Case{"earth_unknown_option", EARTH, {"--fullscreen", "map.tga"}, kNoMap, "", 1}),
-    [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
+    kit::CaseName());
 
 }  // namespace
