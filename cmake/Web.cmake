@@ -3,10 +3,10 @@
 #     machine's own files (run as `node --no-experimental-fetch
 #     earth-frame.js ...`), checked
 #     against this machine's build by cmake/ForeignChecks.cmake;
-#   - earth and turn as pages, earth.html and turn.html, each with its .js and
-#     .wasm, the bundled map packed into the .wasm as earth.tga in the
-#     program's current folder. The page (web/page.html.in) shows the canvas
-#     and, when the program ends with a failure, its one line;
+#   - earth, turn, tga-view and shapes as pages (earth.html, ...), each with
+#     its .js and .wasm, the files it reads packed into the .wasm (below). The
+#     page (web/page.html.in) shows the canvas and, when the program ends with
+#     a failure, its one line;
 #   - the site (the pages and their files) as the install and as a ZIP
 #     (cpack), for any static host;
 #   - with EARTH_HOST_BUILD, the pages' checks in Chromium headless.
@@ -14,22 +14,40 @@ foreach(program earth-frame tga-convert earth-live)
   target_link_options(${program} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
 endforeach()
 
-# turn is an example: built unless the examples are left out.
-set(EARTH_WEB_PAGES earth)
-if(TARGET turn)
-  list(APPEND EARTH_WEB_PAGES turn)
-endif()
+# Each page's program with the files it reads packed into its .wasm, and the
+# arguments the page gives it when its address has no query:
+#   earth, turn  the bundled map, as earth.tga in the current folder;
+#   tga-view     data/sprite.tga as sprite.tga, the file it is given;
+#   shapes       data/sprite.tga where the scene reads it, at its path in the
+#                source tree.
+# turn and shapes are examples: built unless the examples are left out.
 set(map ${PROJECT_SOURCE_DIR}/data/earth.tga)
+set(sprite ${PROJECT_SOURCE_DIR}/data/sprite.tga)
+set(EARTH_WEB_PAGES earth tga-view)
+set(earth_page_source ${map})
+set(earth_page_path /earth.tga)
+set(tga-view_page_source ${sprite})
+set(tga-view_page_path /sprite.tga)
+set(tga-view_page_arguments "'sprite.tga'")
+if(TARGET turn)
+  list(APPEND EARTH_WEB_PAGES turn shapes)
+  set(turn_page_source ${map})
+  set(turn_page_path /earth.tga)
+  set(shapes_page_source ${sprite})
+  set(shapes_page_path ${sprite})
+endif()
 foreach(program ${EARTH_WEB_PAGES})
-  target_link_options(${program} PRIVATE -sENVIRONMENT=web --embed-file ${map}@/earth.tga)
-  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${map})
+  set(source ${${program}_page_source})
+  target_link_options(${program} PRIVATE -sENVIRONMENT=web --embed-file ${source}@${${program}_page_path})
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${source})
   set(EARTH_PAGE_PROGRAM ${program})
+  set(EARTH_PAGE_ARGUMENTS "${${program}_page_arguments}")
   configure_file(${PROJECT_SOURCE_DIR}/web/page.html.in ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${program}.html @ONLY)
 endforeach()
 
 if(EARTH_INSTALL)
   # The install takes the pages the web build preset builds; `all` would also
-  # build the programs that have no page (tga-view, shapes).
+  # build the programs that have no page.
   set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
   foreach(program ${EARTH_WEB_PAGES})
     install(FILES
@@ -59,12 +77,12 @@ endif()
 enable_testing()
 find_program(EARTH_NODE node REQUIRED)
 set(page_checks ${EARTH_NODE} --experimental-websocket ${PROJECT_SOURCE_DIR}/tests/web/pages.mjs)
-set(page_environment EARTH_FRAME=${EARTH_HOST_BUILD}/bin/earth-frame EARTH_MAP=${map})
+set(page_environment EARTH_FRAME=${EARTH_HOST_BUILD}/bin/earth-frame EARTH_MAP=${map} EARTH_PICTURE=${sprite})
 file(RELATIVE_PATH bin_folder ${CMAKE_BINARY_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 
-set(checks earth-frames)
+set(checks earth-frames tga-view-draws)
 if(TARGET turn)
-  list(APPEND checks turn-drag)
+  list(APPEND checks turn-drag shapes-draws)
   add_test(NAME web_missing-map COMMAND ${page_checks} missing-map)
   set_tests_properties(web_missing-map PROPERTIES LABELS web
     ENVIRONMENT "${page_environment};EARTH_SITE=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
@@ -81,7 +99,13 @@ if(EARTH_INSTALL)
     "${CMAKE_CPACK_COMMAND} -G ZIP && rm -rf '${unpacked}' && mkdir '${unpacked}' && cd '${unpacked}' && \
      '${CMAKE_COMMAND}' -E tar xf '${CMAKE_BINARY_DIR}/${EARTH_WEB_PACKAGE}.zip'")
   set_tests_properties(web_site_package PROPERTIES LABELS web FIXTURES_SETUP site)
-  add_test(NAME web_site_earth-frames COMMAND ${page_checks} earth-frames)
-  set_tests_properties(web_site_earth-frames PROPERTIES LABELS web FIXTURES_REQUIRED site
-    ENVIRONMENT "${page_environment};EARTH_SITE=${unpacked};EARTH_SITE_PATH=/${EARTH_WEB_PACKAGE}/")
+  set(site_checks earth-frames tga-view-draws)
+  if(TARGET turn)
+    list(APPEND site_checks shapes-draws)
+  endif()
+  foreach(check ${site_checks})
+    add_test(NAME web_site_${check} COMMAND ${page_checks} ${check})
+    set_tests_properties(web_site_${check} PROPERTIES LABELS web FIXTURES_REQUIRED site
+      ENVIRONMENT "${page_environment};EARTH_SITE=${unpacked};EARTH_SITE_PATH=/${EARTH_WEB_PACKAGE}/")
+  endforeach()
 endif()

@@ -1,14 +1,26 @@
 // tga-convert IN OUT [--rle]: loads any TGA image the reader accepts and writes
-// it as a 32-bit true-colour TGA, run-length encoded with --rle.
+// it as a 32-bit true-colour TGA, run-length encoded with --rle. Memory that
+// cannot be had ends the run as in the programs (RunProgram).
 #include <cstdio>
 #include <cstring>
 
 #include "files/CTGA.h"
+#include "programs/support/Program.h"
 #include "tools/ToolOptions.h"
 
 namespace {
 
 const char kUsage[] = "usage: tga-convert IN OUT [--rle]\n";
+
+// Writes the image at in as a 32-bit true-colour TGA at out. A failure prints
+// its line and ends the process with status 1.
+void Convert(const char* in, const char* out, bool rle) {
+    int width = 0;
+    int height = 0;
+    CColor* pixels = TGA.Load(in, width, height);
+    TGA.Save(out, width, height, pixels, rle);
+    delete[] pixels;
+}
 
 }  // namespace
 
@@ -19,10 +31,5 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    int width = 0;
-    int height = 0;
-    CColor* pixels = TGA.Load(argv[1], width, height);
-    TGA.Save(argv[2], width, height, pixels, rle);
-    delete[] pixels;
-    return 0;
+    return RunProgram("tga-convert", [argv, rle] { Convert(argv[1], argv[2], rle); });
 }

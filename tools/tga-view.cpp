@@ -1,11 +1,16 @@
 // tga-view FILE: shows a TGA image in a window of its size titled FILE,
 // blended over a grey checkerboard so that transparent pixels show, until the
-// window is closed.
+// window is closed. In a browser the page's arguments give FILE. A failure (a
+// missing or malformed file, a failing SDL call, memory that cannot be had)
+// prints one line and ends with status 1.
 #include <SDL.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "files/CTGA.h"
+#include "loop/FrameLoop.h"
+#include "programs/support/Program.h"
 #include "sdl/CInput.h"
 #include "sdl/CScreen.h"
 #include "tools/ToolOptions.h"
@@ -28,6 +33,41 @@ void DrawCheckerboard(CScreen& screen) {
     }
 }
 
+// The image over the checkerboard, drawn once and shown in every frame until
+// a quit event. The frames do not change, so the elapsed time is not used.
+class ViewProgram : public earth::FrameProgram {
+public:
+    // Reads the image at path and opens the screen titled path at its size,
+    // with the image drawn. A failure prints its one line and ends the
+    // process with status 1.
+    explicit ViewProgram(const char* path) {
+        int width = 0;
+        int height = 0;
+        image.reset(TGA.Load(path, width, height));
+        Screen.Init(path, width, height);
+        Screen.CreateFrameBuffer();
+        DrawCheckerboard(Screen);
+        Screen.DrawImage(0, 0, image.get(), width, height);
+    }
+
+    // Unless quit was asked: presents the frame and takes at most one event.
+    bool Frame(double) override {
+        if (Input.QuitRequested()) return false;
+        Screen.Present();
+        Input.Poll();
+        return true;
+    }
+
+    // Closes the screen, then releases the image.
+    void Finish() override {
+        Screen.Close();
+        image.reset();
+    }
+
+private:
+    std::unique_ptr<CColor[]> image;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,21 +76,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    int width = 0;
-    int height = 0;
-    CColor* image = TGA.Load(argv[1], width, height);
-
-    Screen.Init(argv[1], width, height);
-    Screen.CreateFrameBuffer();
-    DrawCheckerboard(Screen);
-    Screen.DrawImage(0, 0, image, width, height);
-    while (!Input.QuitRequested()) {
-        Screen.Present();
-        Input.Poll();
-        Input.Delay(16);
-    }
-
-    Screen.Close();
-    delete[] image;
-    return 0;
+    const char* path = argv[1];
+    return RunProgram("tga-view", [path] {
+        std::unique_ptr<ViewProgram> program = std::make_unique<ViewProgram>(path);
+        earth::RunFrames(*program);
+    });
 }

@@ -4,6 +4,7 @@
 //   EARTH_SITE_PATH    the pages' folder in the site's addresses ("/" or "/sub/")
 //   EARTH_FRAME        this machine's earth-frame
 //   EARTH_MAP          the map the pages carry (data/earth.tga)
+//   EARTH_PICTURE      the picture tga-view.html carries (data/sprite.tga)
 // Cases:
 //   earth-frames  earth.html turns, one column a frame, and shows earth-frame's
 //                 frame for the offset it names, read back in the animation
@@ -13,6 +14,10 @@
 //                 earth-frame's frame for that offset
 //   missing-map   turn.html?nowhere.tga shows the program's one line and ends
 //                 with status 1
+//   tga-view-draws  tga-view.html, without a query, shows the picture it
+//                 carries in a canvas of the picture's size
+//                 and draws something other than black there
+//   shapes-draws  shapes.html draws its scene, 480 x 360, other than black
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
@@ -25,6 +30,7 @@ const map = process.env.EARTH_MAP;
 // The map's width and height, from its TGA header.
 const W = readFileSync(map).readUInt16LE(12);
 const N = readFileSync(map).readUInt16LE(14);
+const picture = process.env.EARTH_PICTURE;
 
 // Resolves with the offset shown and the canvas's pixels, read together in an
 // animation callback after the program's own has drawn the frame.
@@ -151,7 +157,40 @@ async function MissingMap(browser) {
         'nowhere.tga : Error while opening file');
 }
 
-const cases = { 'earth-frames': EarthFrames, 'turn-drag': TurnDrag, 'missing-map': MissingMap };
+// Opens page, waits for its canvas to be width x height (or the program to
+// end), and expects the program to run on and a screenshot of the canvas to show a pixel other than
+// black: the first frames may come before the program's first is presented.
+async function Draws(browser, page, width, height) {
+    const opened = await browser.open(`${server.origin}${sitePath}${page}`, width + 64, height + 64);
+    await opened.waitFor(`(() => { const canvas = document.getElementById('canvas');
+        return document.body.dataset.status !== undefined
+            || (canvas.width === ${width} && canvas.height === ${height}); })()`);
+    for (let tries = 0; tries < 100; tries++) {
+        assert.equal(await opened.evaluate(`document.body.dataset.status`), undefined,
+            await opened.evaluate(`document.getElementById('line').textContent`));
+        const shot = await opened.screenshot(0, 0, width, height);
+        assert.equal(`${shot.width}x${shot.height}`, `${width}x${height}`);
+        for (let p = 0; p < width * height; p++) {
+            if (shot.data[p * 4] || shot.data[p * 4 + 1] || shot.data[p * 4 + 2]) return;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    throw new Error(`${page} shows only black`);
+}
+
+async function TgaViewDraws(browser) {
+    await Draws(browser, 'tga-view.html', readFileSync(picture).readUInt16LE(12),
+        readFileSync(picture).readUInt16LE(14));
+}
+
+async function ShapesDraws(browser) {
+    await Draws(browser, 'shapes.html', 480, 360);
+}
+
+const cases = {
+    'earth-frames': EarthFrames, 'turn-drag': TurnDrag, 'missing-map': MissingMap,
+    'tga-view-draws': TgaViewDraws, 'shapes-draws': ShapesDraws,
+};
 const tested = cases[process.argv[2]];
 if (!tested) throw new Error(`no case ${process.argv[2]}; cases: ${Object.keys(cases)}`);
 const server = await StartServer(site);
