@@ -25,10 +25,12 @@ TEST_P(EveryPeriod, AReaderNeverSeesAPartialFrame) {
     kit::Process process({kProgram, "--output", path, "--every", "1s", "--speed", "3600", "--size", "640x480",
                           "--time", "2024-06-20T20:51Z"},
                          directory.Path(), {});
+    // Read it as fast as possible until three different frames have come
+    // (the first and two rewrites), however slow the build.
     std::set<std::string> frames;
     int reads = 0;
-    const kit::Clock::time_point end = kit::Clock::now() + std::chrono::milliseconds(3500);
-    while (kit::Clock::now() < end) {
+    const kit::Clock::time_point end = kit::Clock::now() + kit::kPatience;
+    while (frames.size() < 3 && kit::Clock::now() < end) {
         if (!std::filesystem::exists(path)) continue;
         const std::string bytes = kit::ReadFile(path);
         earth::ImageRead read = earth::ReadImageMemory(bytes.data(), bytes.size(), "wallpaper.tga");
@@ -38,8 +40,8 @@ TEST_P(EveryPeriod, AReaderNeverSeesAPartialFrame) {
         frames.insert(bytes);
         reads++;
     }
-    EXPECT_GE(frames.size(), 3u) << "frames at 0, 1, 2 and 3 seconds";
-    EXPECT_GT(reads, 10);
+    EXPECT_EQ(frames.size(), 3u) << "frames at 0, 1 and 2 seconds";
+    EXPECT_GT(reads, 10) << "the reader looped on the file while it was rewritten";
     process.Signal(GetParam());
     std::optional<int> status = process.WaitUntil(kit::Clock::now() + kit::kPatience);
     ASSERT_TRUE(status.has_value());
