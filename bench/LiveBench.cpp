@@ -25,7 +25,7 @@ struct Scene {
     earth::MapLevels dayLevels;
     earth::MapLevels nightLevels;
     earth::GlobeView view;
-    earth::ViewSpec spec;
+    earth::ViewGeometry geometry;
 };
 
 Scene& SceneFor(int width, int height, double radius, int mapWidth) {
@@ -39,11 +39,11 @@ Scene& SceneFor(int width, int height, double radius, int mapWidth) {
     for (CColor& texel : scene->night.pixels) texel = CColor(texel.b, texel.r, texel.g, 255);
     scene->dayLevels = std::move(earth::BuildMapLevels(scene->day.pixels.data(), mapWidth, mapWidth / 2).levels);
     scene->nightLevels = std::move(earth::BuildMapLevels(scene->night.pixels.data(), mapWidth, mapWidth / 2).levels);
-    scene->spec.width = width;
-    scene->spec.height = height;
-    scene->spec.radius = radius;
-    scene->spec.centerLatitude = 15;
-    scene->view = std::move(earth::BuildGlobeView(scene->spec).view);
+    scene->geometry.width = width;
+    scene->geometry.height = height;
+    scene->geometry.radius = radius;
+    scene->geometry.centerLatitude = 15;
+    scene->view = std::move(earth::BuildGlobeView(scene->geometry).view);
     scenes.push_back({key, scene});
     return *scene;
 }
@@ -101,7 +101,7 @@ void Floor(benchmark::State& state, int width, int height, double radius, int ma
 void View(benchmark::State& state, int width, int height, double radius, int mapWidth) {
     Scene& scene = SceneFor(width, height, radius, mapWidth);
     for (auto _ : state) {
-        earth::GlobeViewBuild build = earth::BuildGlobeView(scene.spec);
+        earth::GlobeViewBuild build = earth::BuildGlobeView(scene.geometry);
         benchmark::DoNotOptimize(build.view.Pixels());
     }
 }

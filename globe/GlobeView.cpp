@@ -47,21 +47,21 @@ struct Tilt {
 bool OnGlobe(double dx, double dy, double r2) { return dx * dx + dy * dy <= r2; }
 
 // The run of globe pixels in the row whose centres lie dy from the globe's centre.
-ViewRow RowRun(const ViewSpec& spec, double dy) {
+ViewRow RowRun(const ViewGeometry& geometry, double dy) {
     ViewRow row{0, 0, 0};
-    const double r2 = spec.radius * spec.radius;
+    const double r2 = geometry.radius * geometry.radius;
     if (dy * dy > r2) return row;
-    const double half = spec.width / 2.0;
+    const double half = geometry.width / 2.0;
     const double reach = std::sqrt(r2 - dy * dy);
     // A first guess from the circle's extent, then moved to the predicate's
     // own edge, which rounding may put a pixel either side.
     double guess = std::ceil(half - reach - 0.5);
-    int first = guess < 0 ? 0 : guess > spec.width ? spec.width : (int)guess;
+    int first = guess < 0 ? 0 : guess > geometry.width ? geometry.width : (int)guess;
     while (first > 0 && OnGlobe(first - 1 + 0.5 - half, dy, r2)) first--;
-    while (first < spec.width && !OnGlobe(first + 0.5 - half, dy, r2)) first++;
+    while (first < geometry.width && !OnGlobe(first + 0.5 - half, dy, r2)) first++;
     guess = std::floor(half + reach - 0.5);
-    int last = guess < -1 ? -1 : guess >= spec.width ? spec.width - 1 : (int)guess;
-    while (last + 1 < spec.width && OnGlobe(last + 1 + 0.5 - half, dy, r2)) last++;
+    int last = guess < -1 ? -1 : guess >= geometry.width ? geometry.width - 1 : (int)guess;
+    while (last + 1 < geometry.width && OnGlobe(last + 1 + 0.5 - half, dy, r2)) last++;
     while (last >= first && !OnGlobe(last + 0.5 - half, dy, r2)) last--;
     if (last < first) return row;
     row.first = first;
@@ -114,14 +114,14 @@ ViewPixel PixelAt(double X, double Y, double radius, const Tilt& tilt) {
 
 }  // namespace
 
-GlobeViewBuild BuildGlobeView(const ViewSpec& spec) {
+GlobeViewBuild BuildGlobeView(const ViewGeometry& geometry) {
     GlobeViewBuild build;
     GlobeView& view = build.view;
-    view.spec = spec;
-    view.rows.assign((size_t)(spec.height > 0 ? spec.height : 0), ViewRow{0, 0, 0});
+    view.geometry = geometry;
+    view.rows.assign((size_t)(geometry.height > 0 ? geometry.height : 0), ViewRow{0, 0, 0});
     size_t total = 0;
-    for (int y = 0; y < spec.height; y++) {
-        ViewRow row = RowRun(spec, y + 0.5 - spec.height / 2.0);
+    for (int y = 0; y < geometry.height; y++) {
+        ViewRow row = RowRun(geometry, y + 0.5 - geometry.height / 2.0);
         row.start = total;
         view.rows[(size_t)y] = row;
         total += (size_t)row.count;
@@ -135,16 +135,16 @@ GlobeViewBuild BuildGlobeView(const ViewSpec& spec) {
         }
     }
     view.count = total;
-    const Tilt tilt{SinDegrees(spec.centerLatitude), CosDegrees(spec.centerLatitude)};
-    const double half = spec.width / 2.0;
-    for (int y = 0; y < spec.height; y++) {
+    const Tilt tilt{SinDegrees(geometry.centerLatitude), CosDegrees(geometry.centerLatitude)};
+    const double half = geometry.width / 2.0;
+    for (int y = 0; y < geometry.height; y++) {
         const ViewRow& row = view.rows[(size_t)y];
-        const double Y = -(y + 0.5 - spec.height / 2.0) / spec.radius;
+        const double Y = -(y + 0.5 - geometry.height / 2.0) / geometry.radius;
         ViewPixel* out = view.pixels.get() + row.start;
         // The columns x and width - 1 - x lie at dx and exactly -dx, and so
         // does the run: the right half is the left half mirrored, its
         // longitudes negated.
-        const bool symmetric = 2 * row.first + row.count == spec.width;
+        const bool symmetric = 2 * row.first + row.count == geometry.width;
         for (int k = 0; k < row.count; k++) {
             const int mirror = row.count - 1 - k;
             if (symmetric && mirror < k) {
@@ -152,8 +152,8 @@ GlobeViewBuild BuildGlobeView(const ViewSpec& spec) {
                 out[k].longitude = 0u - out[mirror].longitude;
                 continue;
             }
-            const double X = (row.first + k + 0.5 - half) / spec.radius;
-            out[k] = PixelAt(X, Y, spec.radius, tilt);
+            const double X = (row.first + k + 0.5 - half) / geometry.radius;
+            out[k] = PixelAt(X, Y, geometry.radius, tilt);
         }
     }
     return build;
@@ -163,23 +163,23 @@ uint32_t LongitudeOffset(double centerLongitude) {
     return (uint32_t)(uint64_t)(WrapDegrees(centerLongitude) * (kTwo32 / 360));
 }
 
-Vector3 ViewDirection(const ViewSpec& spec, double centerLongitude, const Vector3& d) {
+Vector3 ViewDirection(const ViewGeometry& geometry, double centerLongitude, const Vector3& d) {
     const double sl = SinDegrees(centerLongitude);
     const double cl = CosDegrees(centerLongitude);
-    const double s = SinDegrees(spec.centerLatitude);
-    const double c = CosDegrees(spec.centerLatitude);
+    const double s = SinDegrees(geometry.centerLatitude);
+    const double c = CosDegrees(geometry.centerLatitude);
     // Turned about the axis so that the centre's meridian is longitude 0.
     const double x = d.x * cl + d.y * sl;
     const double y = d.y * cl - d.x * sl;
     return Vector3{y, d.z * c - x * s, x * c + d.z * s};
 }
 
-ViewPoint ProjectPoint(const ViewSpec& spec, double centerLongitude, double latitude, double longitude) {
+ViewPoint ProjectPoint(const ViewGeometry& geometry, double centerLongitude, double latitude, double longitude) {
     const double cosLatitude = CosDegrees(latitude);
     const Vector3 earthFixed{cosLatitude * CosDegrees(longitude), cosLatitude * SinDegrees(longitude),
                                SinDegrees(latitude)};
-    const Vector3 v = ViewDirection(spec, centerLongitude, earthFixed);
-    return ViewPoint{spec.width / 2.0 + v.x * spec.radius, spec.height / 2.0 - v.y * spec.radius, v.z > 0};
+    const Vector3 v = ViewDirection(geometry, centerLongitude, earthFixed);
+    return ViewPoint{geometry.width / 2.0 + v.x * geometry.radius, geometry.height / 2.0 - v.y * geometry.radius, v.z > 0};
 }
 
 }  // namespace earth

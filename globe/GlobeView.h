@@ -20,7 +20,7 @@ namespace earth {
 // turned so that (0, 0, 1) is the centre point (centreLatitude,
 // centreLongitude) and the centre's meridian runs straight up the output.
 // Latitudes and longitudes are in degrees, north and east positive.
-struct ViewSpec {
+struct ViewGeometry {
     int width = 0;
     int height = 0;
     double radius = 0;
@@ -66,14 +66,14 @@ struct GlobeViewBuild;
 class GlobeView {
 public:
     GlobeView() = default;
-    const ViewSpec& Spec() const { return spec; }
+    const ViewGeometry& Geometry() const { return geometry; }
     const ViewRow& Row(int y) const { return rows[(size_t)y]; }
     const ViewPixel* Pixels() const { return pixels.get(); }
     size_t PixelCount() const { return count; }
 
 private:
-    friend GlobeViewBuild BuildGlobeView(const ViewSpec& spec);
-    ViewSpec spec;
+    friend GlobeViewBuild BuildGlobeView(const ViewGeometry& geometry);
+    ViewGeometry geometry;
     std::vector<ViewRow> rows;
     std::unique_ptr<ViewPixel[]> pixels;
     size_t count = 0;
@@ -85,9 +85,9 @@ struct GlobeViewBuild : ::Outcome {
     GlobeView view;
 };
 
-// The view's tables for spec: width and height from 0 to 65535, radius above
+// The view's tables for geometry: width and height from 0 to 65535, radius above
 // 0, centre latitude within [-90, 90]. Never prints or exits.
-GlobeViewBuild BuildGlobeView(const ViewSpec& spec);
+GlobeViewBuild BuildGlobeView(const ViewGeometry& geometry);
 
 // The addition to ViewPixel::longitude that turns the view to a centre
 // longitude (degrees, any value).
@@ -102,10 +102,10 @@ struct ViewPoint {
     double y;
     bool visible;
 };
-ViewPoint ProjectPoint(const ViewSpec& spec, double centerLongitude, double latitude, double longitude);
+ViewPoint ProjectPoint(const ViewGeometry& geometry, double centerLongitude, double latitude, double longitude);
 
 // A direction in the view's axes (X east, Y north, Z toward the viewer)
 // from an Earth-fixed direction, in the view turned to centerLongitude.
-Vector3 ViewDirection(const ViewSpec& spec, double centerLongitude, const Vector3& earthFixed);
+Vector3 ViewDirection(const ViewGeometry& geometry, double centerLongitude, const Vector3& earthFixed);
 
 }  // namespace earth

@@ -122,25 +122,25 @@ int MapLevelOf(const MapLevels& levels, int footprint) {
 }
 
 void RenderLitGlobe(const GlobeView& view, const MapLevels& day, const LitFrame& frame, CColor* output) {
-    const ViewSpec& spec = view.Spec();
+    const ViewGeometry& geometry = view.Geometry();
     const LightTable light = MakeLightTable();
     const LevelTable dayLevels = MakeLevelTable(day);
     const LevelTable nightLevels = frame.night ? MakeLevelTable(*frame.night) : dayLevels;
     const uint32_t offset = LongitudeOffset(frame.centerLongitude);
-    const Vector3 sun = ViewDirection(spec, frame.centerLongitude, frame.sun);
+    const Vector3 sun = ViewDirection(geometry, frame.centerLongitude, frame.sun);
 
     // The light step of a pixel is t = (X sx + Y sy + Z sz - sin(-6)) * scale,
     // X and Y linear in the pixel's position and Z in its stored units.
     const double scale = kLightSteps / (kSinFullLight - kSinNight);
-    const double perColumn = sun.x / spec.radius * scale;
+    const double perColumn = sun.x / geometry.radius * scale;
     const double perZ = sun.z / 65536 * scale;
-    const double half = spec.width / 2.0;
+    const double half = geometry.width / 2.0;
     const ViewPixel* pixels = view.Pixels();
-    for (int y = 0; y < spec.height; y++) {
+    for (int y = 0; y < geometry.height; y++) {
         const ViewRow& row = view.Row(y);
-        CColor* out = output + (size_t)y * (size_t)spec.width;
+        CColor* out = output + (size_t)y * (size_t)geometry.width;
         Fill(out, row.first, frame.background);
-        const double Y = -(y + 0.5 - spec.height / 2.0) / spec.radius;
+        const double Y = -(y + 0.5 - geometry.height / 2.0) / geometry.radius;
         const double rowBase = (Y * sun.y - kSinNight) * scale + (0.5 - half) * perColumn;
         const ViewPixel* in = pixels + row.start;
         for (int k = 0; k < row.count; k++) {
@@ -165,7 +165,7 @@ void RenderLitGlobe(const GlobeView& view, const MapLevels& day, const LitFrame&
             }
             out[row.first + k].SetWord(color | 0xFF000000u);
         }
-        Fill(out + row.first + row.count, spec.width - row.first - row.count, frame.background);
+        Fill(out + row.first + row.count, geometry.width - row.first - row.count, frame.background);
     }
 }
 

@@ -33,7 +33,7 @@ const int kNightDimming = 38;
 const double kSinFullLight = 0.3420201433256687;  // sin 20 degrees
 const double kSinNight = -0.10452846326765347;    // sin -6 degrees
 
-// Draws the frame into output, view.Spec().width x height pixels, rows
+// Draws the frame into output, view.Geometry().width x height pixels, rows
 // without gaps: every pixel is written once, the globe's opaque. Each globe
 // pixel samples the day map (and the night map) bilinearly between texel
 // centres, at the level whose texels best match the pixel's footprint; the

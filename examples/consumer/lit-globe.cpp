@@ -29,12 +29,12 @@ int main(int argc, char* argv[]) {
     earth::MapLevelsBuild levels = earth::BuildMapLevels(map.image.pixels.get(), map.image.width, map.image.height);
 
     // A view: the output's size, the globe's radius, the centre's latitude.
-    earth::ViewSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.radius = 240 * 0.45;
-    spec.centerLatitude = std::atof(argv[4]);
-    earth::GlobeViewBuild view = earth::BuildGlobeView(spec);
+    earth::ViewGeometry geometry;
+    geometry.width = 320;
+    geometry.height = 240;
+    geometry.radius = 240 * 0.45;
+    geometry.centerLatitude = std::atof(argv[4]);
+    earth::GlobeViewBuild view = earth::BuildGlobeView(geometry);
     if (!levels || !view) {
         std::fputs("lit-globe: out of memory\n", stderr);
         return 1;
@@ -44,10 +44,10 @@ int main(int argc, char* argv[]) {
     earth::LitFrame frame;
     frame.centerLongitude = std::atof(argv[5]);
     frame.sun = earth::SunDirection(earth::SunAt(std::atof(argv[3])));
-    std::vector<CColor> picture((size_t)spec.width * (size_t)spec.height);
+    std::vector<CColor> picture((size_t)geometry.width * (size_t)geometry.height);
     earth::RenderLitGlobe(view.view, levels.levels, frame, picture.data());
 
-    ::Outcome written = earth::WritePng(argv[2], spec.width, spec.height, picture.data());
+    ::Outcome written = earth::WritePng(argv[2], geometry.width, geometry.height, picture.data());
     if (!written) {
         std::fprintf(stderr, "%s\n", written.error.c_str());
         return 1;

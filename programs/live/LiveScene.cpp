@@ -35,17 +35,13 @@ std::string LiveScene::Load(const LiveOptions& given, const std::string& bundled
 }
 
 std::string LiveScene::Fit(int width, int height, double radius) {
-    const earth::ViewSpec& now = view.Spec();
+    const earth::ViewGeometry& now = view.Geometry();
     if (view.Pixels() && now.width == width && now.height == height && now.radius == radius &&
         now.centerLatitude == options.centerLatitude)
         return "";
-    earth::ViewSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.radius = radius;
-    spec.centerLatitude = options.centerLatitude;
+    const earth::ViewGeometry geometry{width, height, radius, options.centerLatitude};
     view = earth::GlobeView();
-    earth::GlobeViewBuild build = earth::BuildGlobeView(spec);
+    earth::GlobeViewBuild build = earth::BuildGlobeView(geometry);
     if (!build) return build.error;
     view = std::move(build.view);
     return "";
@@ -59,8 +55,8 @@ void LiveScene::Draw(double unixSeconds, double centerLongitude, CColor* picture
     frame.night = options.nightNone ? nullptr : &nightLevels;
     frame.background = options.transparent ? CColor(0, 0, 0, 0) : CColor(0, 0, 0, 255);
     earth::RenderLitGlobe(view, dayLevels, frame, picture);
-    const earth::ViewSpec& spec = view.Spec();
-    DrawMarkers(Canvas{picture, spec.width, spec.height}, spec, centerLongitude, markers);
+    const earth::ViewGeometry& geometry = view.Geometry();
+    DrawMarkers(Canvas{picture, geometry.width, geometry.height}, geometry, centerLongitude, markers);
 }
 
 double CenterLongitudeAfter(const LiveOptions& options, double elapsed) {

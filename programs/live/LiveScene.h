@@ -27,7 +27,7 @@ public:
     // centre at centerLongitude into picture, the fitted size's pixels.
     void Draw(double unixSeconds, double centerLongitude, CColor* picture) const;
 
-    const earth::ViewSpec& Spec() const { return view.Spec(); }
+    const earth::ViewGeometry& Geometry() const { return view.Geometry(); }
 
 private:
     LiveOptions options;

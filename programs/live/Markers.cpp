@@ -112,10 +112,10 @@ MarkersRead ReadMarkers(const std::string& path) {
     return ParseMarkers(text, path);
 }
 
-void DrawMarkers(const Canvas& canvas, const earth::ViewSpec& spec, double centerLongitude,
+void DrawMarkers(const Canvas& canvas, const earth::ViewGeometry& geometry, double centerLongitude,
                  const std::vector<Marker>& markers) {
     for (const Marker& marker : markers) {
-        const earth::ViewPoint point = earth::ProjectPoint(spec, centerLongitude, marker.latitude, marker.longitude);
+        const earth::ViewPoint point = earth::ProjectPoint(geometry, centerLongitude, marker.latitude, marker.longitude);
         if (!point.visible) continue;
         // The pixel the point falls in; far outside the output nothing is drawn.
         if (!(point.x > -1e6 && point.x < 1e6 && point.y > -1e6 && point.y < 1e6)) continue;

@@ -30,7 +30,7 @@ MarkersRead ReadMarkers(const std::string& path);
 // Draws each marker on the visible half of the view turned to
 // centerLongitude: a dot centred on the pixel its point falls in, its label
 // to the right in the built-in font.
-void DrawMarkers(const Canvas& canvas, const earth::ViewSpec& spec, double centerLongitude,
+void DrawMarkers(const Canvas& canvas, const earth::ViewGeometry& geometry, double centerLongitude,
                  const std::vector<Marker>& markers);
 
 }  // namespace live

@@ -23,14 +23,14 @@ const uint64_t kLittleRoom = uint64_t(8) << 20;
 TEST(BuildGlobeView, GivesAnEmptyViewWhereItsTablesCannotBeStored) {
     if (!WhyNoAddressSpaceLimit().empty()) GTEST_SKIP() << WhyNoAddressSpaceLimit();
     const ChildOutcome child = RunWithinAddressSpace(kLittleRoom, [] {
-        earth::ViewSpec spec;
-        spec.width = 4096;
-        spec.height = 4096;
-        spec.radius = 2048;
-        spec.centerLatitude = 10;
-        const earth::GlobeViewBuild built = earth::BuildGlobeView(spec);
+        earth::ViewGeometry geometry;
+        geometry.width = 4096;
+        geometry.height = 4096;
+        geometry.radius = 2048;
+        geometry.centerLatitude = 10;
+        const earth::GlobeViewBuild built = earth::BuildGlobeView(geometry);
         const std::string line = built.error + "|" + std::to_string(built.view.PixelCount()) + " pixels|width " +
-                                 std::to_string(built.view.Spec().width) + "\n";
+                                 std::to_string(built.view.Geometry().width) + "\n";
         std::fputs(line.c_str(), stdout);
     });
     EXPECT_TRUE(ExitedWith(child.waitStatus, 0)) << DescribeStatus(child.waitStatus);

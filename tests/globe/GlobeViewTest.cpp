@@ -26,7 +26,7 @@ using earth::ProjectPoint;
 using earth::ViewPixel;
 using earth::ViewPoint;
 using earth::ViewRow;
-using earth::ViewSpec;
+using earth::ViewGeometry;
 using reference::Real;
 
 struct ViewCase {
@@ -75,11 +75,11 @@ class ViewTables : public testing::TestWithParam<ViewCase> {
 protected:
     void SetUp() override {
         const ViewCase& c = GetParam();
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.radius = c.radius;
-        spec.centerLatitude = c.centerLatitude;
-        built = BuildGlobeView(spec);
+        geometry.width = c.width;
+        geometry.height = c.height;
+        geometry.radius = c.radius;
+        geometry.centerLatitude = c.centerLatitude;
+        built = BuildGlobeView(geometry);
         ASSERT_TRUE(built) << built.error;
     }
 
@@ -87,28 +87,28 @@ protected:
     template <typename Check>
     void ForEachPixel(const Check& check) const {
         const GlobeView& view = built.view;
-        for (int y = 0; y < spec.height; y++) {
+        for (int y = 0; y < geometry.height; y++) {
             const ViewRow& row = view.Row(y);
             for (int k = 0; k < row.count; k++) check(row.first + k, y, view.Pixels()[row.start + (size_t)k]);
         }
     }
 
-    ViewSpec spec;
+    ViewGeometry geometry;
     GlobeViewBuild built;
 };
 
 TEST_P(ViewTables, HoldExactlyThePixelsInsideTheCircle) {
     const GlobeView& view = built.view;
-    EXPECT_EQ(view.Spec().width, spec.width);
-    EXPECT_EQ(view.Spec().height, spec.height);
-    EXPECT_EQ(view.Spec().radius, spec.radius);
-    EXPECT_EQ(view.Spec().centerLatitude, spec.centerLatitude);
+    EXPECT_EQ(view.Geometry().width, geometry.width);
+    EXPECT_EQ(view.Geometry().height, geometry.height);
+    EXPECT_EQ(view.Geometry().radius, geometry.radius);
+    EXPECT_EQ(view.Geometry().centerLatitude, geometry.centerLatitude);
     size_t start = 0;
-    for (int y = 0; y < spec.height; y++) {
+    for (int y = 0; y < geometry.height; y++) {
         int first = -1;
         int count = 0;
-        for (int x = 0; x < spec.width; x++) {
-            if (!reference::OnGlobe(spec, x, y)) continue;
+        for (int x = 0; x < geometry.width; x++) {
+            if (!reference::OnGlobe(geometry, x, y)) continue;
             if (first < 0) first = x;
             ASSERT_EQ(x, first + count) << "a disc's row is one run";
             count++;
@@ -119,7 +119,7 @@ TEST_P(ViewTables, HoldExactlyThePixelsInsideTheCircle) {
             EXPECT_EQ(row.first, first) << "row " << y;
         } else {
             // An empty row's run still lies in the row, where a frame's fill starts.
-            EXPECT_TRUE(row.first >= 0 && row.first <= spec.width) << "row " << y << " starts at " << row.first;
+            EXPECT_TRUE(row.first >= 0 && row.first <= geometry.width) << "row " << y << " starts at " << row.first;
         }
         EXPECT_EQ(row.start, start) << "row " << y;
         start += (size_t)count;
@@ -135,7 +135,7 @@ TEST_P(ViewTables, HoldExactlyThePixelsInsideTheCircle) {
 TEST_P(ViewTables, ShowEachPixelsPointAtEveryCentreLongitude) {
     int wrong = 0;
     ForEachPixel([&](int x, int y, const ViewPixel& p) {
-        const reference::GlobePoint at0 = reference::PixelPoint(spec, 0, x, y);
+        const reference::GlobePoint at0 = reference::PixelPoint(geometry, 0, x, y);
         const Real pointTolerance = reference::PointTolerance(at0);
         Real expected = at0.colatitude / reference::kPi * reference::kTwo32;
         if (expected > reference::kTwo32 - 1) expected = reference::kTwo32 - 1;
@@ -145,7 +145,7 @@ TEST_P(ViewTables, ShowEachPixelsPointAtEveryCentreLongitude) {
                           << (double)expected;
         if (at0.rho < 1e-12L) return;
         for (double c : kCentreLongitudes) {
-            const reference::GlobePoint at = reference::PixelPoint(spec, c, x, y);
+            const reference::GlobePoint at = reference::PixelPoint(geometry, c, x, y);
             const uint32_t actual = p.longitude + LongitudeOffset(c);
             Real difference = (Real)actual - (at.longitude + 180) / 360 * reference::kTwo32;
             difference = std::fmod(difference, reference::kTwo32);
@@ -165,7 +165,7 @@ TEST_P(ViewTables, ShowEachPixelsPointAtEveryCentreLongitude) {
 TEST_P(ViewTables, KeepEachPixelsHeightTowardTheViewer) {
     int wrong = 0;
     ForEachPixel([&](int x, int y, const ViewPixel& p) {
-        const Real Z = reference::PixelPoint(spec, 0, x, y).Z;
+        const Real Z = reference::PixelPoint(geometry, 0, x, y).Z;
         const Real expected = std::min(std::floor(Z * 65536), (Real)65535);
         if (std::fabs(p.z - expected) > 1 && ++wrong <= kReported)
             ADD_FAILURE() << "pixel (" << x << ", " << y << "): z " << p.z << ", exactly " << (double)(Z * 65536);
@@ -180,7 +180,7 @@ TEST_P(ViewTables, KeepEachPixelsHeightTowardTheViewer) {
 TEST_P(ViewTables, CodeEachPixelsFootprintAsQuarterOctaves) {
     int wrong = 0;
     ForEachPixel([&](int x, int y, const ViewPixel& p) {
-        const reference::GlobePoint at = reference::PixelPoint(spec, 0, x, y);
+        const reference::GlobePoint at = reference::PixelPoint(geometry, 0, x, y);
         const Real limb = 1.0L / 65536;
         if ((at.Z < limb && limb - at.Z > 1e-7L) || at.rho < 1e-12L) {
             if (p.footprint != 255 && ++wrong <= kReported)
@@ -189,7 +189,7 @@ TEST_P(ViewTables, CodeEachPixelsFootprintAsQuarterOctaves) {
             return;
         }
         if (at.Z < 0.01L || at.rho < 1e-3L) return;
-        const Real quarters = 4 * std::log2(reference::Footprint(spec, x, y));
+        const Real quarters = 4 * std::log2(reference::Footprint(geometry, x, y));
         // Within 10^-4 of a whole number of quarters the code may be either.
         const Real low = std::ceil(quarters - 1e-4L) + earth::kFootprintBias;
         const Real high = std::ceil(quarters + 1e-4L) + earth::kFootprintBias;
@@ -255,11 +255,11 @@ using ProjectPointOnView = ViewTables;
 TEST_P(ProjectPointOnView, AgreesWithTheDirectProjectionAndWithTheTables) {
     int wrong = 0;
     int onTables = 0;
-    const Real R = spec.radius;
+    const Real R = geometry.radius;
     for (double c : {0.0, 180.0, -180.0, 75.5, -400.0}) {
-        for (const Place& place : Places(spec.centerLatitude, c)) {
-            const ViewPoint v = ProjectPoint(spec, c, place.latitude, place.longitude);
-            const reference::Projection e = reference::Project(spec, c, place.latitude, place.longitude);
+        for (const Place& place : Places(geometry.centerLatitude, c)) {
+            const ViewPoint v = ProjectPoint(geometry, c, place.latitude, place.longitude);
+            const reference::Projection e = reference::Project(geometry, c, place.latitude, place.longitude);
             const Real slack = 1e-9L * std::max((Real)1, R);
             const bool visibleRight = std::fabs(e.Z) < 1e-12L || v.visible == (e.Z > 0);
             if ((std::fabs(v.x - e.x) > slack || std::fabs(v.y - e.y) > slack || !visibleRight) && ++wrong <= kReported)
@@ -269,10 +269,10 @@ TEST_P(ProjectPointOnView, AgreesWithTheDirectProjectionAndWithTheTables) {
             if (!v.visible) continue;
             const int x = (int)std::floor(v.x);
             const int y = (int)std::floor(v.y);
-            if (x < 0 || x >= spec.width || y < 0 || y >= spec.height) continue;
+            if (x < 0 || x >= geometry.width || y < 0 || y >= geometry.height) continue;
             const ViewRow& row = built.view.Row(y);
             if (x < row.first || x >= row.first + row.count) continue;
-            const reference::GlobePoint pixel = reference::PixelPoint(spec, c, x, y);
+            const reference::GlobePoint pixel = reference::PixelPoint(geometry, c, x, y);
             const Real smallestZ = std::min(e.Z, pixel.Z);
             // On the limb itself there is no bound.
             if (smallestZ <= 0) continue;

@@ -34,7 +34,7 @@ using earth::MapLevelOf;
 using earth::MapLevels;
 using earth::MapLevelsBuild;
 using earth::RenderLitGlobe;
-using earth::ViewSpec;
+using earth::ViewGeometry;
 using reference::Real;
 
 const int kReported = 8;
@@ -175,22 +175,14 @@ int LevelForFootprint(Real f, const std::vector<Map>& levels) {
 
 // The frame, in a buffer that starts with every pixel 0xDEADBEEF.
 std::vector<CColor> Render(const GlobeView& view, const MapLevels& day, const LitFrame& frame) {
-    std::vector<CColor> out((size_t)view.Spec().width * (size_t)view.Spec().height, CColor(0xDEADBEEFu));
+    std::vector<CColor> out((size_t)view.Geometry().width * (size_t)view.Geometry().height, CColor(0xDEADBEEFu));
     RenderLitGlobe(view, day, frame, out.data());
     return out;
 }
 
-ViewSpec Spec(int width, int height, double radius, double centerLatitude) {
-    ViewSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.radius = radius;
-    spec.centerLatitude = centerLatitude;
-    return spec;
-}
 
-GlobeView ViewOf(const ViewSpec& spec) {
-    GlobeViewBuild built = BuildGlobeView(spec);
+GlobeView ViewOf(const ViewGeometry& geometry) {
+    GlobeViewBuild built = BuildGlobeView(geometry);
     EXPECT_TRUE(built) << built.error;
     return std::move(built.view);
 }
@@ -252,7 +244,7 @@ TEST_P(CentrePixel, ShowsTheTexelsAtItsPoint) {
     const MapLevels levels = LevelsOf(map);
     const double latitude = 90 - (c.v + 0.5) * 180 / c.mapHeight;
     const double longitude = -180 + (c.u + 0.5) * 360 / c.mapWidth;
-    const GlobeView view = ViewOf(Spec(5, 5, 1000, latitude));
+    const GlobeView view = ViewOf(ViewGeometry{5, 5, 1000, latitude});
     const earth::ViewRow& row = view.Row(2);
     ASSERT_EQ(row.first, 0);
     ASSERT_EQ(MapLevelOf(levels, view.Pixels()[row.start + 2].footprint), 0) << "the centre samples the map itself";
@@ -303,8 +295,8 @@ class SampledGlobe : public testing::TestWithParam<SamplingCase> {};
 // globe.
 TEST_P(SampledGlobe, ShowsTheMapAtEachPixelsPoint) {
     const SamplingCase& c = GetParam();
-    const ViewSpec spec = Spec(c.width, c.height, c.radius, c.centerLatitude);
-    const GlobeView view = ViewOf(spec);
+    const ViewGeometry geometry = ViewGeometry{c.width, c.height, c.radius, c.centerLatitude};
+    const GlobeView view = ViewOf(geometry);
     const Map map = HashMap(c.mapWidth, c.mapHeight);
     const MapLevels levels = LevelsOf(map);
     const std::vector<Map> expectedLevels = CopiesOf(levels);
@@ -314,12 +306,12 @@ TEST_P(SampledGlobe, ShowsTheMapAtEachPixelsPoint) {
     std::vector<int> perLevel(expectedLevels.size(), 0);
     for (int y = 0; y < c.height; y++) {
         for (int x = 0; x < c.width; x++) {
-            if (!reference::OnGlobe(spec, x, y)) continue;
+            if (!reference::OnGlobe(geometry, x, y)) continue;
             const CColor actual = frame[(size_t)y * (size_t)c.width + (size_t)x];
             if (actual.a != 255 && ++wrong <= kReported) ADD_FAILURE() << "pixel (" << x << ", " << y << ") not opaque";
-            const reference::GlobePoint at = reference::PixelPoint(spec, c.centerLongitude, x, y);
+            const reference::GlobePoint at = reference::PixelPoint(geometry, c.centerLongitude, x, y);
             if (at.Z < 0.01L || at.rho < 1e-3L) continue;
-            const int level = LevelForFootprint(reference::Footprint(spec, x, y), expectedLevels);
+            const int level = LevelForFootprint(reference::Footprint(geometry, x, y), expectedLevels);
             if (level < 0) continue;
             checked++;
             perLevel[(size_t)level]++;
@@ -401,8 +393,8 @@ Real NoLight(int k, bool nightMap) {
 // between the two in the twilight's middle. Every globe pixel opaque.
 TEST_P(LitGlobe, LightsEachPixelByTheSunsAltitudeThere) {
     const LightCase& c = GetParam();
-    const ViewSpec spec = Spec(c.width, c.height, c.radius, c.centerLatitude);
-    const GlobeView view = ViewOf(spec);
+    const ViewGeometry geometry = ViewGeometry{c.width, c.height, c.radius, c.centerLatitude};
+    const GlobeView view = ViewOf(geometry);
     const Map day = UniformMap(64, 32, kDayColor);
     const Map night = UniformMap(48, 24, kNightColor);
     const MapLevels dayLevels = LevelsOf(day);
@@ -425,9 +417,9 @@ TEST_P(LitGlobe, LightsEachPixelByTheSunsAltitudeThere) {
     bool seen[3] = {false, false, false};
     for (int y = 0; y < c.height; y++) {
         for (int x = 0; x < c.width; x++) {
-            if (!reference::OnGlobe(spec, x, y)) continue;
+            if (!reference::OnGlobe(geometry, x, y)) continue;
             const CColor color = out[(size_t)y * (size_t)c.width + (size_t)x];
-            const Real sine = reference::Dot(reference::PixelPoint(spec, c.centerLongitude, x, y).earth, sun);
+            const Real sine = reference::Dot(reference::PixelPoint(geometry, c.centerLongitude, x, y).earth, sun);
             pixels.push_back({sine, color, x, y});
             if (color.a != 255 && ++wrong <= kReported) ADD_FAILURE() << "pixel (" << x << ", " << y << ") not opaque";
             const bool full = sine >= kSinFullLight + kSineMargin;
@@ -492,8 +484,8 @@ INSTANTIATE_TEST_SUITE_P(Suns, LitGlobe, testing::ValuesIn(kLightCases),
 // a map of distinct texels, each night pixel within a unit of
 // kNightDimming / 256 of its sample (two roundings) and at most 15% of it.
 TEST(LitGlobeNightSide, IsTheDayMapDimmedWithoutANightMap) {
-    const ViewSpec spec = Spec(61, 61, 30, 10);
-    const GlobeView view = ViewOf(spec);
+    const ViewGeometry geometry = ViewGeometry{61, 61, 30, 10};
+    const GlobeView view = ViewOf(geometry);
     const Map day = HashMap(37, 19);
     LitFrame frame;
     frame.centerLongitude = 20;
@@ -503,13 +495,13 @@ TEST(LitGlobeNightSide, IsTheDayMapDimmedWithoutANightMap) {
     const std::vector<CColor> lit = Render(view, LevelsOf(day), frame);
     int wrong = 0;
     int night = 0;
-    for (int y = 0; y < spec.height; y++) {
-        for (int x = 0; x < spec.width; x++) {
-            if (!reference::OnGlobe(spec, x, y)) continue;
-            const reference::GlobePoint at = reference::PixelPoint(spec, frame.centerLongitude, x, y);
+    for (int y = 0; y < geometry.height; y++) {
+        for (int x = 0; x < geometry.width; x++) {
+            if (!reference::OnGlobe(geometry, x, y)) continue;
+            const reference::GlobePoint at = reference::PixelPoint(geometry, frame.centerLongitude, x, y);
             if (-at.earth.x > kSinNight - kSineMargin) continue;
             night++;
-            const size_t n = (size_t)y * (size_t)spec.width + (size_t)x;
+            const size_t n = (size_t)y * (size_t)geometry.width + (size_t)x;
             for (int k = 0; k < 3; k++) {
                 const Real full = Channel(lit[n], k);
                 const Real dimmed = Channel(dark[n], k);
@@ -548,9 +540,9 @@ TEST_P(Background, FillsEveryPixelOffTheGlobe) {
     const Map night = HashMap(33, 17);
     const MapLevels dayLevels = LevelsOf(day);
     const MapLevels nightLevels = LevelsOf(night);
-    for (const ViewSpec& spec :
-         {Spec(40, 30, 17, 20), Spec(57, 20, 15.5, -60), Spec(21, 14, 40, 0), Spec(9, 9, 0.7, 0)}) {
-        const GlobeView view = ViewOf(spec);
+    for (const ViewGeometry& geometry :
+         {ViewGeometry{40, 30, 17, 20}, ViewGeometry{57, 20, 15.5, -60}, ViewGeometry{21, 14, 40, 0}, ViewGeometry{9, 9, 0.7, 0}}) {
+        const GlobeView view = ViewOf(geometry);
         LitFrame frame;
         frame.centerLongitude = -100;
         frame.sun = Vector3{0, 0.6, 0.8};
@@ -558,16 +550,16 @@ TEST_P(Background, FillsEveryPixelOffTheGlobe) {
         if (c.given) frame.background = c.background;
         const std::vector<CColor> out = Render(view, dayLevels, frame);
         int wrong = 0;
-        for (int y = 0; y < spec.height; y++) {
-            for (int x = 0; x < spec.width; x++) {
-                const CColor pixel = out[(size_t)y * (size_t)spec.width + (size_t)x];
-                const bool right = reference::OnGlobe(spec, x, y) ? pixel.a == 255 : pixel == c.background;
+        for (int y = 0; y < geometry.height; y++) {
+            for (int x = 0; x < geometry.width; x++) {
+                const CColor pixel = out[(size_t)y * (size_t)geometry.width + (size_t)x];
+                const bool right = reference::OnGlobe(geometry, x, y) ? pixel.a == 255 : pixel == c.background;
                 if (!right && ++wrong <= kReported)
-                    ADD_FAILURE() << spec.width << " x " << spec.height << " radius " << spec.radius << ", pixel (" << x
+                    ADD_FAILURE() << geometry.width << " x " << geometry.height << " radius " << geometry.radius << ", pixel (" << x
                                   << ", " << y << "): " << testing::PrintToString(pixel);
             }
         }
-        EXPECT_EQ(wrong, 0) << spec.width << " x " << spec.height << " radius " << spec.radius;
+        EXPECT_EQ(wrong, 0) << geometry.width << " x " << geometry.height << " radius " << geometry.radius;
     }
 }
 
@@ -613,7 +605,7 @@ TEST(MapLevelOf, PrefiltersAFineMapOnASmallGlobeAndNotOnALargeOne) {
             squares.At(i, j) = (i + j) % 2 ? CColor(255, 255, 255, 255) : CColor(0, 0, 0, 255);
     const MapLevels levels = LevelsOf(squares);
 
-    const ViewSpec small = Spec(101, 101, 50, 30);
+    const ViewGeometry small = ViewGeometry{101, 101, 50, 30};
     const GlobeView smallView = ViewOf(small);
     const std::vector<CColor> grey = Render(smallView, levels, Unshaded(10));
     int wrong = 0;
@@ -630,7 +622,7 @@ TEST(MapLevelOf, PrefiltersAFineMapOnASmallGlobeAndNotOnALargeOne) {
     }
     EXPECT_EQ(wrong, 0);
 
-    const ViewSpec large = Spec(64, 64, 1024, 30);
+    const ViewGeometry large = ViewGeometry{64, 64, 1024, 30};
     const GlobeView largeView = ViewOf(large);
     const earth::ViewRow& middle = largeView.Row(32);
     ASSERT_EQ(middle.count, 64);

@@ -140,26 +140,26 @@ TEST_P(TerminatorAgainstLibnova, LiesWhereTheReferenceSunSets) {
     const earth::SubsolarPoint sun = ReferenceAt(seconds).point;
     // The centre: on the terminator, 90 degrees west of the sub-solar point
     // along the great circle through it and the pole nearer the sun.
-    earth::ViewSpec spec;
-    spec.width = 161;
-    spec.height = 121;
-    spec.radius = 58.5;
-    spec.centerLatitude = 90 - std::fabs(sun.latitude);
-    if (sun.latitude < 0) spec.centerLatitude = -spec.centerLatitude;
+    earth::ViewGeometry geometry;
+    geometry.width = 161;
+    geometry.height = 121;
+    geometry.radius = 58.5;
+    geometry.centerLatitude = 90 - std::fabs(sun.latitude);
+    if (sun.latitude < 0) geometry.centerLatitude = -geometry.centerLatitude;
     const double centerLongitude = sun.longitude + 180;
     const CColor white(255, 255, 255, 255), black(0, 0, 0, 255);
     std::vector<CColor> day(8, white), night(8, black);
     earth::MapLevels dayLevels = std::move(earth::BuildMapLevels(day.data(), 4, 2).levels);
     earth::MapLevels nightLevels = std::move(earth::BuildMapLevels(night.data(), 4, 2).levels);
-    earth::GlobeView view = std::move(earth::BuildGlobeView(spec).view);
+    earth::GlobeView view = std::move(earth::BuildGlobeView(geometry).view);
     earth::LitFrame frame;
     frame.centerLongitude = centerLongitude;
     frame.sun = earth::SunDirection(earth::SunAt(seconds));
     frame.night = &nightLevels;
-    std::vector<CColor> picture((size_t)spec.width * (size_t)spec.height);
+    std::vector<CColor> picture((size_t)geometry.width * (size_t)geometry.height);
     earth::RenderLitGlobe(view, dayLevels, frame, picture.data());
 
-    const double f = spec.centerLatitude * kRadians, l = centerLongitude * kRadians;
+    const double f = geometry.centerLatitude * kRadians, l = centerLongitude * kRadians;
     const double C[3] = {std::cos(f) * std::cos(l), std::cos(f) * std::sin(l), std::sin(f)};
     const double E[3] = {-std::sin(l), std::cos(l), 0};
     const double N[3] = {-std::sin(f) * std::cos(l), -std::sin(f) * std::sin(l), std::cos(f)};
@@ -168,15 +168,15 @@ TEST_P(TerminatorAgainstLibnova, LiesWhereTheReferenceSunSets) {
     // The reference's own spread and the light's steps, as a sine.
     const double margin = 0.002;
     int lit = 0, dark = 0;
-    for (int y = 0; y < spec.height; y++) {
-        for (int x = 0; x < spec.width; x++) {
-            const double X = (x + 0.5 - spec.width / 2.0) / spec.radius;
-            const double Y = -(y + 0.5 - spec.height / 2.0) / spec.radius;
+    for (int y = 0; y < geometry.height; y++) {
+        for (int x = 0; x < geometry.width; x++) {
+            const double X = (x + 0.5 - geometry.width / 2.0) / geometry.radius;
+            const double Y = -(y + 0.5 - geometry.height / 2.0) / geometry.radius;
             if (X * X + Y * Y > 1) continue;
             const double Z = std::sqrt(1 - X * X - Y * Y);
             double altitude = 0;
             for (int k = 0; k < 3; k++) altitude += (X * E[k] + Y * N[k] + Z * C[k]) * S[k];
-            const CColor shown = picture[(size_t)y * (size_t)spec.width + (size_t)x];
+            const CColor shown = picture[(size_t)y * (size_t)geometry.width + (size_t)x];
             if (altitude >= std::sin(20 * kRadians) + margin) {
                 EXPECT_EQ(shown, white) << "day at " << x << "," << y;
                 lit++;

@@ -59,72 +59,64 @@ TEST(Markers, AMissingFileIsNamed) {
 const CColor kBlank{1, 2, 3, 255};
 
 // The pixels of a w x h picture that are not blank after drawing the markers.
-std::vector<int> Touched(const earth::ViewSpec& spec, double centerLongitude, const std::vector<Marker>& markers,
+std::vector<int> Touched(const earth::ViewGeometry& geometry, double centerLongitude, const std::vector<Marker>& markers,
                          std::vector<CColor>& picture) {
-    picture.assign((size_t)spec.width * (size_t)spec.height, kBlank);
-    live::DrawMarkers(Canvas{picture.data(), spec.width, spec.height}, spec, centerLongitude, markers);
+    picture.assign((size_t)geometry.width * (size_t)geometry.height, kBlank);
+    live::DrawMarkers(Canvas{picture.data(), geometry.width, geometry.height}, geometry, centerLongitude, markers);
     std::vector<int> touched;
     for (size_t k = 0; k < picture.size(); k++)
         if (picture[k] != kBlank) touched.push_back((int)k);
     return touched;
 }
 
-earth::ViewSpec Spec(int width, int height, double radius, double latitude) {
-    earth::ViewSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.radius = radius;
-    spec.centerLatitude = latitude;
-    return spec;
-}
 
 TEST(Markers, ADotIsCentredOnItsPointsPixel) {
     // Centre 0,0 on a 101 x 81 output, radius 40: the point 0 N 0 E is at
     // (50.5, 40.5), the pixel (50, 40); 0 N 90 E on the right limb, at x =
     // 50.5 + 40; 30 N 0 E at y = 40.5 - 40 sin 30 = 20.5.
-    const earth::ViewSpec spec = Spec(101, 81, 40, 0);
+    const earth::ViewGeometry geometry = earth::ViewGeometry{101, 81, 40, 0};
     struct Place {
         double latitude, longitude;
         int x, y;
     };
     for (const Place& place : {Place{0, 0, 50, 40}, Place{30, 0, 50, 20}, Place{0, 89.9, 90, 40}}) {
         std::vector<CColor> picture;
-        std::vector<int> touched = Touched(spec, 0, {Marker{place.latitude, place.longitude, ""}}, picture);
+        std::vector<int> touched = Touched(geometry, 0, {Marker{place.latitude, place.longitude, ""}}, picture);
         ASSERT_FALSE(touched.empty());
-        int left = spec.width, right = -1, top = spec.height, bottom = -1;
+        int left = geometry.width, right = -1, top = geometry.height, bottom = -1;
         for (int k : touched) {
-            left = std::min(left, k % spec.width);
-            right = std::max(right, k % spec.width);
-            top = std::min(top, k / spec.width);
-            bottom = std::max(bottom, k / spec.width);
+            left = std::min(left, k % geometry.width);
+            right = std::max(right, k % geometry.width);
+            top = std::min(top, k / geometry.width);
+            bottom = std::max(bottom, k / geometry.width);
         }
         EXPECT_EQ((left + right) / 2, place.x) << place.latitude << " " << place.longitude;
         EXPECT_EQ((top + bottom) / 2, place.y) << place.latitude << " " << place.longitude;
         EXPECT_EQ(right - left, bottom - top) << "a round dot";
-        EXPECT_NE(picture[(size_t)place.y * (size_t)spec.width + (size_t)place.x], CColor(0, 0, 0, 255)) << "the dot's colour at its centre";
+        EXPECT_NE(picture[(size_t)place.y * (size_t)geometry.width + (size_t)place.x], CColor(0, 0, 0, 255)) << "the dot's colour at its centre";
     }
 }
 
 TEST(Markers, OnlyTheVisibleHalfIsMarked) {
-    const earth::ViewSpec spec = Spec(64, 64, 30, 20);
+    const earth::ViewGeometry geometry = earth::ViewGeometry{64, 64, 30, 20};
     std::vector<CColor> picture;
     // Seen from 20 N 10 W: 20 S 170 E is the antipode, and 5 S 95 E lies
     // 106 degrees from the centre, past the limb.
-    EXPECT_TRUE(Touched(spec, -10, {Marker{-20, 170, "far"}, Marker{-5, 95, "behind"}}, picture).empty());
-    EXPECT_FALSE(Touched(spec, -10, {Marker{20, -10, "near"}}, picture).empty());
+    EXPECT_TRUE(Touched(geometry, -10, {Marker{-20, 170, "far"}, Marker{-5, 95, "behind"}}, picture).empty());
+    EXPECT_FALSE(Touched(geometry, -10, {Marker{20, -10, "near"}}, picture).empty());
     // The same place after the globe turns half a turn: hidden.
-    EXPECT_TRUE(Touched(spec, 170, {Marker{20, -10, "near"}}, picture).empty());
+    EXPECT_TRUE(Touched(geometry, 170, {Marker{20, -10, "near"}}, picture).empty());
 }
 
 TEST(Markers, TheLabelIsDrawnBesideTheDot) {
-    const earth::ViewSpec spec = Spec(120, 60, 28, 0);
+    const earth::ViewGeometry geometry = earth::ViewGeometry{120, 60, 28, 0};
     std::vector<CColor> picture;
-    std::vector<int> dotOnly = Touched(spec, 0, {Marker{0, 0, ""}}, picture);
-    std::vector<int> labelled = Touched(spec, 0, {Marker{0, 0, "Here"}}, picture);
+    std::vector<int> dotOnly = Touched(geometry, 0, {Marker{0, 0, ""}}, picture);
+    std::vector<int> labelled = Touched(geometry, 0, {Marker{0, 0, "Here"}}, picture);
     ASSERT_GT(labelled.size(), dotOnly.size());
     for (int k : labelled) {
         if (std::find(dotOnly.begin(), dotOnly.end(), k) != dotOnly.end()) continue;
-        EXPECT_GT(k % spec.width, 60) << "label pixels lie right of the dot";
+        EXPECT_GT(k % geometry.width, 60) << "label pixels lie right of the dot";
     }
 }
 

@@ -54,10 +54,10 @@ inline Axes AxesAt(Real centerLatitude, Real centerLongitude) {
 
 // Whether pixel (x, y) is on the globe: dx^2 + dy^2 <= radius^2, in whole
 // numbers of quarters (2 dx and 2 dy are whole).
-inline bool OnGlobe(const earth::ViewSpec& spec, int x, int y) {
-    const long long a = 2LL * x + 1 - spec.width;
-    const long long b = 2LL * y + 1 - spec.height;
-    return (Real)(a * a + b * b) <= 4 * (Real)spec.radius * (Real)spec.radius;
+inline bool OnGlobe(const earth::ViewGeometry& geometry, int x, int y) {
+    const long long a = 2LL * x + 1 - geometry.width;
+    const long long b = 2LL * y + 1 - geometry.height;
+    return (Real)(a * a + b * b) <= 4 * (Real)geometry.radius * (Real)geometry.radius;
 }
 
 // A position on the globe: the view's coordinates of its point and where
@@ -75,13 +75,13 @@ struct GlobePoint {
 // The point shown at output position (px, py), pixels from the top left
 // corner (a pixel's centre is (x + 0.5, y + 0.5)), in the view turned to
 // centerLongitude. Z is 0 where the position is at or past the limb.
-inline GlobePoint PointAt(const earth::ViewSpec& spec, Real centerLongitude, Real px, Real py) {
+inline GlobePoint PointAt(const earth::ViewGeometry& geometry, Real centerLongitude, Real px, Real py) {
     GlobePoint p;
-    p.X = (px - (Real)spec.width / 2) / (Real)spec.radius;
-    p.Y = -(py - (Real)spec.height / 2) / (Real)spec.radius;
+    p.X = (px - (Real)geometry.width / 2) / (Real)geometry.radius;
+    p.Y = -(py - (Real)geometry.height / 2) / (Real)geometry.radius;
     const Real z2 = 1 - p.X * p.X - p.Y * p.Y;
     p.Z = z2 > 0 ? std::sqrt(z2) : 0;
-    const Axes axes = AxesAt(spec.centerLatitude, centerLongitude);
+    const Axes axes = AxesAt(geometry.centerLatitude, centerLongitude);
     p.earth = Vector{p.X * axes.east.x + p.Y * axes.north.x + p.Z * axes.centre.x,
                      p.X * axes.east.y + p.Y * axes.north.y + p.Z * axes.centre.y,
                      p.X * axes.east.z + p.Y * axes.north.z + p.Z * axes.centre.z};
@@ -91,8 +91,8 @@ inline GlobePoint PointAt(const earth::ViewSpec& spec, Real centerLongitude, Rea
     return p;
 }
 
-inline GlobePoint PixelPoint(const earth::ViewSpec& spec, Real centerLongitude, int x, int y) {
-    return PointAt(spec, centerLongitude, x + 0.5L, y + 0.5L);
+inline GlobePoint PixelPoint(const earth::ViewGeometry& geometry, Real centerLongitude, int x, int y) {
+    return PointAt(geometry, centerLongitude, x + 0.5L, y + 0.5L);
 }
 
 // How far a computed pixel's point may stray from the exact one, in radians,
@@ -109,11 +109,11 @@ struct Projection {
     Real Z;
 };
 
-inline Projection Project(const earth::ViewSpec& spec, Real centerLongitude, Real latitude, Real longitude) {
+inline Projection Project(const earth::ViewGeometry& geometry, Real centerLongitude, Real latitude, Real longitude) {
     const Vector p = EarthPoint(latitude, longitude);
-    const Axes axes = AxesAt(spec.centerLatitude, centerLongitude);
-    return Projection{(Real)spec.width / 2 + Dot(p, axes.east) * (Real)spec.radius,
-                      (Real)spec.height / 2 - Dot(p, axes.north) * (Real)spec.radius, Dot(p, axes.centre)};
+    const Axes axes = AxesAt(geometry.centerLatitude, centerLongitude);
+    return Projection{(Real)geometry.width / 2 + Dot(p, axes.east) * (Real)geometry.radius,
+                      (Real)geometry.height / 2 - Dot(p, axes.north) * (Real)geometry.radius, Dot(p, axes.centre)};
 }
 
 // The difference a - b of two longitudes in degrees, wrapped into [-180, 180).
@@ -128,15 +128,15 @@ inline Real LongitudeDifference(Real a, Real b) {
 // step right or down covers at pixel (x, y), the larger of the two: the
 // derivatives of the point's longitude and colatitude, by central
 // differences over 10^-5 pixel (so not within that of the limb or a pole).
-inline Real Footprint(const earth::ViewSpec& spec, int x, int y) {
+inline Real Footprint(const earth::ViewGeometry& geometry, int x, int y) {
     const Real h = 1e-5L;
     const Real cx = x + 0.5L;
     const Real cy = y + 0.5L;
     Real largest = 0;
     const Real steps[2][2] = {{h, 0}, {0, h}};
     for (const auto& step : steps) {
-        const GlobePoint a = PointAt(spec, 0, cx - step[0], cy - step[1]);
-        const GlobePoint b = PointAt(spec, 0, cx + step[0], cy + step[1]);
+        const GlobePoint a = PointAt(geometry, 0, cx - step[0], cy - step[1]);
+        const GlobePoint b = PointAt(geometry, 0, cx + step[0], cy + step[1]);
         const Real dLongitude = Radians(LongitudeDifference(b.longitude, a.longitude)) / (2 * h);
         const Real dColatitude = (b.colatitude - a.colatitude) / (2 * h);
         const Real length = std::hypot(dLongitude, dColatitude);
