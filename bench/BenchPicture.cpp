@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace earth {
+
 namespace {
 
 const double kTwoPi = 6.283185307179586;
@@ -220,3 +222,5 @@ std::vector<CColor> ExpectedPixels(const Picture& picture, TgaKind kind) {
     }
     return expected;
 }
+
+}  // namespace earth

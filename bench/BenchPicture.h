@@ -6,6 +6,8 @@
 
 #include "canvas/CColor.h"
 
+namespace earth {
+
 // The benchmarks' input: a photo-like picture (smooth gradients, flat areas
 // and noisy detail, so that run-length encoding meets long runs as well as
 // raw stretches), and the TGA files of each kind made from it by an encoder
@@ -37,3 +39,5 @@ std::vector<uint8_t> EncodeTga(const Picture& picture, TgaKind kind);
 // kind, as 32-bit pixels, row 0 at the top. 16-bit colours expand their five
 // bits by shifting left three places.
 std::vector<CColor> ExpectedPixels(const Picture& picture, TgaKind kind);
+
+}  // namespace earth

@@ -15,6 +15,8 @@
 #include "globe/Globe.h"
 #include "globe/GlobeCompose.h"
 
+using namespace earth;
+
 int main(int argc, char* argv[]) {
     if (argc != 5) {
         std::fprintf(stderr, "usage: compose-rate N W FRAMES ROUNDS\n");

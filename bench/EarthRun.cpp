@@ -26,6 +26,8 @@
 #include "tests/support/Files.h"
 #include "tests/support/XServer.h"
 
+using namespace earth;
+
 namespace {
 
 // Frames before the first mark: start-up, the first uploads and the

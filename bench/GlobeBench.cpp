@@ -18,6 +18,8 @@
 #include "globe/GlobeCompose.h"
 #include "tests/support/GlobeReference.h"
 
+using namespace earth;
+
 namespace {
 
 // Composition: 1024 x 1024 frames on a 2048 x 1024 texture (4 MiB) and

@@ -17,6 +17,8 @@
 #include "globe/LitGlobe.h"
 #include "globe/MapLevels.h"
 
+using namespace earth;
+
 namespace {
 
 struct Scene {

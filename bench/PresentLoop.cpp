@@ -10,6 +10,8 @@
 #include "sdl/CInput.h"
 #include "sdl/CScreen.h"
 
+using namespace earth;
+
 int main(int argc, char* argv[]) {
     int N = argc == 2 ? std::atoi(argv[1]) : 0;
     if (N <= 0) {

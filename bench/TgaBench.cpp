@@ -21,6 +21,8 @@
 #include "files/CTGA.h"
 #include "tests/support/Files.h"
 
+using namespace earth;
+
 namespace {
 
 const int kWidth = 4096;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace earth {
+
 // One pixel. Memory order is blue, green, red, alpha, so the four bytes read
 // as a little-endian word give 0xAARRGGBB: the layout of SDL's ARGB8888
 // textures and the order in which TGA files store 24- and 32-bit pixels.
@@ -40,18 +42,16 @@ struct CColor {
 static_assert(sizeof(CColor) == 4, "a CColor is exactly four bytes");
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "Word() reads the bytes as a little-endian word");
 
-namespace earth {
-
 // Colours by name, usable in constant expressions; all but kTransparent are
 // opaque, and kTransparent is all zero bytes.
 namespace colors {
-inline constexpr ::CColor kBlack(0, 0, 0);
-inline constexpr ::CColor kWhite(255, 255, 255);
-inline constexpr ::CColor kRed(255, 0, 0);
-inline constexpr ::CColor kGreen(0, 255, 0);
-inline constexpr ::CColor kBlue(0, 0, 255);
-inline constexpr ::CColor kYellow(255, 255, 0);
-inline constexpr ::CColor kTransparent(0, 0, 0, 0);
+inline constexpr CColor kBlack(0, 0, 0);
+inline constexpr CColor kWhite(255, 255, 255);
+inline constexpr CColor kRed(255, 0, 0);
+inline constexpr CColor kGreen(0, 255, 0);
+inline constexpr CColor kBlue(0, 0, 255);
+inline constexpr CColor kYellow(255, 255, 0);
+inline constexpr CColor kTransparent(0, 0, 0, 0);
 }  // namespace colors
 
 }  // namespace earth

@@ -2,6 +2,8 @@
 
 #include "canvas/CColor.h"
 
+namespace earth {
+
 // A picture to draw on: width x height pixels, row-major, row 0 at the top,
 // with no gap between rows (an image from CTGA::Load, a screen's frame
 // buffer, any pixel array). The canvas points at the pixels and does not own
@@ -48,3 +50,5 @@ struct Canvas {
     // Text in the built-in 8 x 8 font, the first cell's top-left at (x, y); '\n' starts a new line.
     void DrawText(int x, int y, const char* text, CColor color) const;
 };
+
+}  // namespace earth

@@ -12,6 +12,8 @@
 #include "canvas/Canvas.h"
 #include "canvas/DrawSupport.h"
 
+namespace earth {
+
 namespace {
 
 using draw::CeilDiv;
@@ -270,3 +272,5 @@ void Canvas::FillCircle(int cx, int cy, int radius, CColor color) const {
     FillRowsAtPassX(pen, circle, cx, cy);
     FillRowsAtPassY(pen, circle, cx, cy);
 }
+
+}  // namespace earth

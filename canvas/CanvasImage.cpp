@@ -8,6 +8,8 @@
 
 #include "canvas/Canvas.h"
 
+namespace earth {
+
 namespace {
 
 // The source word s with alpha a, 0 < a < 255, over the opaque word d: each
@@ -73,3 +75,5 @@ void Canvas::DrawImage(int x, int y, const CColor* image, int imageWidth, int im
         }
     }
 }
+
+}  // namespace earth

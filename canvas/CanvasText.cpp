@@ -7,6 +7,8 @@
 #include "canvas/DrawSupport.h"
 #include "canvas/Font8x8.h"
 
+namespace earth {
+
 namespace {
 
 // Sets the glyph's ink pixels of the cell with top-left (left, top) that lie inside.
@@ -39,3 +41,5 @@ void Canvas::DrawText(int x, int y, const char* text, CColor color) const {
         left += font::kCell;
     }
 }
+
+}  // namespace earth

@@ -14,6 +14,8 @@
 #include "canvas/Canvas.h"
 #include "canvas/DrawSupport.h"
 
+namespace earth {
+
 namespace {
 
 using draw::CeilDiv;
@@ -89,3 +91,5 @@ void Canvas::DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, CColor
     DrawLine(x2, y2, x3, y3, color);
     DrawLine(x3, y3, x1, y1, color);
 }
+
+}  // namespace earth

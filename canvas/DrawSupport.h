@@ -9,6 +9,8 @@
 #include "canvas/CColor.h"
 #include "canvas/WideMultiply.h"
 
+namespace earth {
+
 namespace draw {
 
 // A signed 128-bit integer as two 64-bit words in two's complement, with
@@ -169,3 +171,5 @@ struct Pen {
 };
 
 }  // namespace draw
+
+}  // namespace earth

@@ -5,6 +5,8 @@
 // the blank columns keep neighbouring characters apart.
 #include "canvas/Font8x8.h"
 
+namespace earth {
+
 namespace font {
 namespace {
 
@@ -161,3 +163,5 @@ constexpr Table kTable = Build();
 const uint8_t* Glyph(unsigned char c) { return kTable.rows[c >= 32 && c <= 126 ? c - 32 : kBox]; }
 
 }  // namespace font
+
+}  // namespace earth

@@ -4,6 +4,8 @@
 // characters 32 to 126, and a hollow box for every other byte.
 #include <cstdint>
 
+namespace earth {
+
 namespace font {
 
 // The side of a character cell, in pixels.
@@ -14,3 +16,5 @@ constexpr int kCell = 8;
 const uint8_t* Glyph(unsigned char c);
 
 }  // namespace font
+
+}  // namespace earth

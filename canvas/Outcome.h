@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace earth {
+
 // What a library operation that can fail gives back: nothing on success, or
 // the failure as the line (or lines) that the operation's exiting form
 // prints, without the last newline. The value forms never print or exit; the
@@ -20,3 +22,5 @@ inline void ExitOnFailure(const Outcome& outcome) {
     std::printf("%s\n", outcome.error.c_str());
     std::exit(1);
 }
+
+}  // namespace earth

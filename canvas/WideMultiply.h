@@ -6,6 +6,8 @@
 // SoftExtended). The bottom floor holds it, so that both include it.
 #include <cstdint>
 
+namespace earth {
+
 // a * b as two 64-bit words, from 32-bit halves.
 inline void MultiplyWide(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
     uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
@@ -18,3 +20,5 @@ inline void MultiplyWide(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) 
     low = (middle << 32) | (lowLow & 0xFFFFFFFFu);
     high = highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
 }
+
+}  // namespace earth

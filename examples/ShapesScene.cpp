@@ -4,6 +4,8 @@
 
 #include "files/CTGA.h"
 
+namespace earth {
+
 namespace {
 
 const CColor kSky(16, 24, 48, 255);
@@ -89,3 +91,5 @@ void DrawShapesScene(const Canvas& canvas, int frame, const ShapesPicture& pictu
     std::snprintf(caption, sizeof caption, "Shapes: frame %d", t);
     canvas.DrawText(16, h - 24, caption, kCaption);
 }
+
+}  // namespace earth

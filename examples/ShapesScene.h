@@ -2,6 +2,8 @@
 
 #include "canvas/Canvas.h"
 
+namespace earth {
+
 // The scene repeats every this many frames.
 constexpr int kShapesScenePeriod = 120;
 
@@ -24,3 +26,5 @@ ShapesPicture LoadShapesPicture();
 // The picture depends on nothing but the frame number and the picture, and
 // every pixel is opaque.
 void DrawShapesScene(const Canvas& canvas, int frame, const ShapesPicture& picture);
+
+}  // namespace earth

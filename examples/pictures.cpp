@@ -10,6 +10,8 @@
 #include "files/CTGA.h"
 #include "tools/ToolOptions.h"
 
+using namespace earth;
+
 namespace {
 
 const char kUsage[] = "usage: example-pictures OUTDIR\n";

@@ -12,6 +12,8 @@
 #include "sdl/CInput.h"
 #include "sdl/CScreen.h"
 
+using namespace earth;
+
 namespace {
 
 // The scene, one frame number a frame. Its pace is counted in frames, not

@@ -30,6 +30,8 @@
 #include "sdl/CInput.h"
 #include "sdl/CScreen.h"
 
+using namespace earth;
+
 namespace {
 
 // Down now, or pressed and released since the last frame.

@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+namespace earth {
+
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "typed transfers copy a scalar's own bytes, which must be least significant first");
 
@@ -140,3 +142,5 @@ void CFile::FailAndClose(const char* message, FileHandle* handle) {
     Close(handle);
     std::exit(1);
 }
+
+}  // namespace earth

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace earth {
+
 // One open file: the C stream and a heap copy of the path, which names the
 // file in error lines.
 struct FileHandle {
@@ -120,3 +122,5 @@ inline void CFile::WriteU8(FileHandle* handle, uint8_t value) {
 
 // The program's one file service.
 extern CFile File;
+
+}  // namespace earth

@@ -13,8 +13,6 @@
 #include "files/TgaHeader.h"
 #include "files/TgaSource.h"
 
-CTGA TGA;
-
 // Reading is one pipeline: header (TgaHeader), colour map, then the pixel
 // data, which goes one of two ways. In a memory block or a regular file that
 // holds all that the header claims, the pixels are decoded straight into the
@@ -257,7 +255,11 @@ TGARead ReadImage(Source& in) {
 
 }  // namespace earth::detail::tga
 
-namespace tga = earth::detail::tga;
+namespace earth {
+
+namespace tga = detail::tga;
+
+CTGA TGA;
 
 CColor* CTGA::Load(const char* path, int& width, int& height) {
     TGARead image = Read(path);
@@ -287,3 +289,5 @@ void CTGA::Reject(const char* message, const char* path) {
     std::printf(tga::kFailLine, path, message);
     std::exit(1);
 }
+
+}  // namespace earth

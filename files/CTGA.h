@@ -10,6 +10,8 @@
 #include "canvas/Outcome.h"
 #include "files/CFile.h"
 
+namespace earth {
+
 // What a read gives: the pixel array (row 0 at the top) and its size, or,
 // when error is not empty, no pixels and the failure line without its
 // newline, exactly as CTGA::Load would print it.
@@ -63,3 +65,5 @@ public:
 
 // The program's one image file service.
 extern CTGA TGA;
+
+}  // namespace earth

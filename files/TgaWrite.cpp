@@ -143,7 +143,9 @@ void WriteImage(Sink& out, int width, int height, const CColor* pixels, bool rle
 
 }  // namespace earth::detail::tga
 
-namespace tga = earth::detail::tga;
+namespace earth {
+
+namespace tga = detail::tga;
 
 void CTGA::Save(const char* path, int width, int height, const CColor* pixels, bool rle) {
     ExitOnFailure(Write(path, width, height, pixels, rle));
@@ -167,3 +169,5 @@ TGAWrite CTGA::WriteMemory(const char* name, int width, int height, const CColor
     tga::WriteImage(out, width, height, pixels, rle);
     return tga::Reported(std::move(written), name, {out.failure});
 }
+
+}  // namespace earth

@@ -11,6 +11,8 @@
 #include "images/ReadImage.h"
 #include "tests/support/PngFiles.h"
 
+using namespace earth;
+
 namespace {
 
 // Reads every pixel, so a pixel array smaller than width x height shows.

@@ -21,6 +21,8 @@
 #include "tests/support/Files.h"
 #include "tests/support/Processes.h"
 
+using namespace earth;
+
 namespace {
 
 // "read W x H", or the failure line.

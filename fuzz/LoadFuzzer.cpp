@@ -6,6 +6,8 @@
 
 #include "files/CTGA.h"
 
+using namespace earth;
+
 namespace {
 
 // Reads every pixel, so a pixel array smaller than width x height shows.

@@ -14,6 +14,8 @@
 #include "tests/support/Files.h"
 #include "tests/support/TgaImages.h"
 
+using namespace earth;
+
 namespace {
 
 using kit::Bytes;

@@ -22,6 +22,8 @@
 #include "tests/support/Files.h"
 #include "tests/support/Processes.h"
 
+using namespace earth;
+
 using kit::ChildOutcome;
 using kit::RunInChild;
 

@@ -10,6 +10,8 @@
 
 #include "files/CTGA.h"
 
+using namespace earth;
+
 namespace {
 
 // Writes the image raw or run-length, and traps unless it reads back as it was.

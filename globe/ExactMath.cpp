@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace earth {
+
 // Double operations must round once, to double: the x87 unit keeping doubles
 // in its own registers (i386 without SSE2) would break the error bounds below.
 #if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
@@ -462,3 +464,5 @@ double ExactCos(double x) {
     double fast = FastCos(a);
     return std::isnan(fast) ? SlowCos(x) : fast;
 }
+
+}  // namespace earth

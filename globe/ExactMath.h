@@ -1,5 +1,7 @@
 #pragma once
 
+namespace earth {
+
 // asin and cos rounded correctly (to nearest, ties to even) on doubles: each
 // result is the double nearest the exact value, so it is the same whatever
 // the processor, the maths library or the compiler. They need IEEE double
@@ -12,3 +14,5 @@ double ExactCos(double x);
 // when it cannot tell the rounding: for the tests.
 double SlowAsin(double x);
 double SlowCos(double x);
+
+}  // namespace earth

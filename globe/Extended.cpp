@@ -7,6 +7,8 @@
 
 #include "canvas/WideMultiply.h"
 
+namespace earth {
+
 namespace {
 
 // The extended format's exponent range for normal numbers.
@@ -294,3 +296,5 @@ uint64_t SoftExtended::Significand() const {
     if (kind == Kind::NaN) return uint64_t(3) << 62;
     return 0;
 }
+
+}  // namespace earth

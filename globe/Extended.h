@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace earth {
+
 // The 80-bit extended format (64-bit significand with an explicit leading
 // bit, 15-bit exponent) computed in integers, with every operation rounded
 // to nearest, ties to even, as an x87 unit set to extended precision rounds
@@ -91,3 +93,5 @@ static_assert(std::is_same<Extended, SoftExtended>::value, "WebAssembly builds t
 static_assert(__LDBL_MANT_DIG__ == 113 && __LDBL_MAX_EXP__ == 16384 && sizeof(long double) == 16,
               "long double on WebAssembly is no longer IEEE binary128");
 #endif
+
+}  // namespace earth

@@ -18,6 +18,8 @@
 #include "globe/ExactMath.h"
 #include "globe/Extended.h"
 
+namespace earth {
+
 // The map's boundary pixels and columns depend on exactly where each value is
 // rounded, so every step below names its precision: Extended is the 80-bit
 // extended format with a 64-bit significand (the x87 unit's long double, or
@@ -298,3 +300,5 @@ int AdvanceGlobeRotation(int rotationOffset, int W) {
     if (next < 0) next += W;
     return next;
 }
+
+}  // namespace earth

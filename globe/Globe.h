@@ -6,6 +6,8 @@
 #include "canvas/CColor.h"
 #include "canvas/Outcome.h"
 
+namespace earth {
+
 // Where one window pixel looks on the texture before rotation.
 struct GlobeMapEntry {
     uint16_t column;  // from the left limb, 0 ... W/2; 0 outside the disc
@@ -50,3 +52,5 @@ void ComposeGlobeFrame(const CColor* texture, int W, const GlobeMapEntry* map, i
 
 // The rotation offset of the next frame: one texture column further.
 int AdvanceGlobeRotation(int rotationOffset, int W);
+
+}  // namespace earth

@@ -14,6 +14,8 @@
 
 #include "globe/GlobeComposeRow.h"
 
+namespace earth {
+
 namespace compose {
 
 namespace {
@@ -226,3 +228,5 @@ void ComposeGlobeFrame(const CColor* texture, int W, const GlobeMapEntry* map, i
                        CColor* destination, int destinationRowLength) {
     ComposeGlobeFrameOn(ChosenComposePath(), texture, W, map, N, rotationOffset, destination, destinationRowLength);
 }
+
+}  // namespace earth

@@ -6,6 +6,8 @@
 
 #include "globe/Globe.h"
 
+namespace earth {
+
 enum class ComposePath {
     Portable,  // plain C++, for every processor
     Avx2,      // x86-64 with AVX2: eight pixels at a time
@@ -35,3 +37,5 @@ ComposePath ChosenComposePath();
 // ComposeGlobeFrame on the given path, which must run here.
 void ComposeGlobeFrameOn(ComposePath path, const CColor* texture, int W, const GlobeMapEntry* map, int N,
                          int rotationOffset, CColor* destination, int destinationRowLength);
+
+}  // namespace earth

@@ -7,7 +7,7 @@
 
 #include <immintrin.h>
 
-namespace compose {
+namespace earth::compose {
 
 namespace {
 
@@ -160,6 +160,6 @@ struct Avx2RowSteps : RowScalars {
     for (; j < N; j++) out[j].SetWord(frame.Pixel(entries[j]));
 }
 
-}  // namespace compose
+}  // namespace earth::compose
 
 #endif  // EARTH_X86_COMPOSE_PATHS

@@ -16,7 +16,7 @@
 #include <immintrin.h>
 #endif
 
-namespace compose {
+namespace earth::compose {
 
 namespace {
 
@@ -163,6 +163,6 @@ struct Avx512RowSteps : RowScalars {
     if (j < N) Avx512Group(frame, row, entries, j, N, (__mmask16)((1u << (N - j)) - 1), out);
 }
 
-}  // namespace compose
+}  // namespace earth::compose
 
 #endif  // EARTH_X86_COMPOSE_PATHS

@@ -9,6 +9,8 @@
 
 #include "globe/Globe.h"
 
+namespace earth {
+
 #if defined(__x86_64__) || defined(__i386__)
 #define EARTH_X86_COMPOSE_PATHS 1
 #endif
@@ -110,3 +112,5 @@ struct RowScalars {
 #endif
 
 }  // namespace compose
+
+}  // namespace earth

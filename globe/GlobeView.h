@@ -81,7 +81,7 @@ private:
 
 // What BuildGlobeView gives: the view, or on failure an empty one and the
 // line "Error in BuildGlobeView : Out of memory".
-struct GlobeViewBuild : ::Outcome {
+struct GlobeViewBuild : Outcome {
     GlobeView view;
 };
 

@@ -40,7 +40,7 @@ private:
 
 // What BuildMapLevels gives: the levels, or on failure none and the line
 // "Error in BuildMapLevels : Out of memory".
-struct MapLevelsBuild : ::Outcome {
+struct MapLevelsBuild : Outcome {
     MapLevels levels;
 };
 

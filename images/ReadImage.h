@@ -9,7 +9,7 @@ namespace earth {
 
 // What a read gives: the picture, or, when error is not empty, an empty
 // picture and the failure line without its newline.
-struct ImageRead : ::Outcome {
+struct ImageRead : Outcome {
     Image image;
 };
 

@@ -73,8 +73,8 @@ std::string Lines(std::string lines, const char* path, const char* closing) {
 }  // namespace
 
 // The size is checked, and the samples made, before the file is touched.
-::Outcome WritePng(const char* path, int width, int height, const CColor* pixels) {
-    ::Outcome written;
+Outcome WritePng(const char* path, int width, int height, const CColor* pixels) {
+    Outcome written;
     if (width < 1 || height < 1) {
         written.error = FormatLine("PNG", path, "Image has no pixels");
         return written;

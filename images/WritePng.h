@@ -14,6 +14,6 @@ namespace earth {
 // pixels, "PNG <path> : Out of memory", or the file service's lines
 // ("<path> : Error while opening file", writing, closing). The pixels stay
 // the caller's.
-::Outcome WritePng(const char* path, int width, int height, const CColor* pixels);
+Outcome WritePng(const char* path, int width, int height, const CColor* pixels);
 
 }  // namespace earth

@@ -11,6 +11,8 @@
 #include "programs/live/LiveScene.h"
 #include "programs/support/Program.h"
 
+using namespace earth;
+
 namespace {
 
 const char kDayMap[] = "earth-day.jpg";
@@ -20,10 +22,7 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 extern "C" void RequestStop(int) { stopRequested = 1; }
 
-[[noreturn]] void Fail(const std::string& line) {
-    std::fprintf(stderr, "earth-live: %s\n", line.c_str());
-    std::exit(1);
-}
+[[noreturn]] void Fail(const std::string& line) { FailProgram("earth-live", FailureForm::StandardError, line); }
 
 [[noreturn]] void UsageError(const std::string& reason) {
     std::fprintf(stderr, "earth-live: %s\n%s", reason.c_str(), live::kLiveUsage);
@@ -92,5 +91,5 @@ int main(int argc, char* argv[]) {
             if (stopRequested) break;
             WriteFrame(options, scene, start, Now() - realStart, picture);
         }
-    });
+    }, FailureForm::StandardError);
 }

@@ -6,6 +6,8 @@
 #include "programs/support/GlobeViewer.h"
 #include "programs/support/Program.h"
 
+using namespace earth;
+
 // Shows the world map "earth.tga" as a turning, shaded globe until the window
 // is closed.
 //

@@ -2,6 +2,8 @@
 
 #include "sdl/CSDL.h"
 
+namespace earth {
+
 CInput Input;
 
 namespace {
@@ -109,3 +111,5 @@ void CInput::ReleaseEverything() {
     for (KeyState& key : keys) Release(key);
     for (MouseButtonState& button : mouseButtons) Release(button);
 }
+
+}  // namespace earth

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+namespace earth {
+
 // One key: whether it is down now, and whether it went down or came up since
 // the last frame. A key pressed and released within one frame is pressed and
 // released but not held. Repeats that the system sends while a key stays down
@@ -79,3 +81,5 @@ private:
 
 // The program's one input state.
 extern CInput Input;
+
+}  // namespace earth

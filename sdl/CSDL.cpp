@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+namespace earth {
+
 CSDL SDL;
 
 namespace {
@@ -117,3 +119,5 @@ Outcome CSDL::TryRenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const 
 }
 
 Outcome CSDL::Failed(const char* tag) { return {std::string("Error in ") + tag + " : " + SDL_GetError()}; }
+
+}  // namespace earth

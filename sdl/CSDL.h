@@ -4,6 +4,8 @@
 
 #include "canvas/Outcome.h"
 
+namespace earth {
+
 // The one gate to SDL. Each operation calls the SDL function of the same name
 // with the caller's arguments unchanged; a failing call prints
 // "Error in CSDL::<name> : <SDL's error>" on standard output and exits with
@@ -51,3 +53,5 @@ private:
 
 // The program's one SDL gate.
 extern CSDL SDL;
+
+}  // namespace earth

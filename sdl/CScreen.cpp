@@ -6,6 +6,8 @@
 
 #include "sdl/CSDL.h"
 
+namespace earth {
+
 CScreen Screen;
 
 namespace {
@@ -114,3 +116,5 @@ void CScreen::DrawImage(int x, int y, const CColor* image, int imageWidth, int i
 }
 
 void CScreen::DrawText(int x, int y, const char* text, CColor color) { AsCanvas().DrawText(x, y, text, color); }
+
+}  // namespace earth

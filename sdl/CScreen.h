@@ -6,6 +6,8 @@
 #include "canvas/Canvas.h"
 #include "canvas/Outcome.h"
 
+namespace earth {
+
 // The one window, its renderer, a frame texture and a software pixel buffer of
 // the same size. Users draw straight into pixels; Present shows it.
 //
@@ -73,3 +75,5 @@ private:
 
 // The program's one screen.
 extern CScreen Screen;
+
+}  // namespace earth

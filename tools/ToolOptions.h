@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace earth {
+
 // The options every tool answers the same way: a single argument "--help"
 // prints the usage on standard output and "--version" the tool's name and the
 // project's version, each ending the process with status 0. Any other
@@ -19,3 +21,5 @@ inline void HandleToolOptions(int argc, char** argv, const char* name, const cha
         std::exit(0);
     }
 }
+
+}  // namespace earth

@@ -10,6 +10,8 @@
 #include "programs/support/Program.h"
 #include "tools/ToolOptions.h"
 
+using namespace earth;
+
 namespace {
 
 const char kUsage[] = "usage: earth-frame TEXTURE FRAME OUT [--rle]\n";

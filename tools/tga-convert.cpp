@@ -8,6 +8,8 @@
 #include "programs/support/Program.h"
 #include "tools/ToolOptions.h"
 
+using namespace earth;
+
 namespace {
 
 const char kUsage[] = "usage: tga-convert IN OUT [--rle]\n";

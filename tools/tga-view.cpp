@@ -15,6 +15,8 @@
 #include "sdl/CScreen.h"
 #include "tools/ToolOptions.h"
 
+using namespace earth;
+
 namespace {
 
 const char kUsage[] = "usage: tga-view FILE\n";

@@ -7,6 +7,8 @@
 #include "files/CTGA.h"
 #include "globe/Globe.h"
 
+using namespace earth;
+
 int main(int argc, char* argv[]) {
     if (argc != 4) {
         std::fputs("usage: decorate IN OUT GLOBE\n", stderr);

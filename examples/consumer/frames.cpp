@@ -10,6 +10,8 @@
 #include "loop/FrameClock.h"
 #include "loop/FrameLoop.h"
 
+using namespace earth;
+
 namespace {
 
 class Walk : public earth::FrameProgram {

@@ -14,6 +14,8 @@
 #include "images/ReadImage.h"
 #include "images/WritePng.h"
 
+using namespace earth;
+
 int main(int argc, char* argv[]) {
     if (argc != 6) {
         std::fputs("usage: lit-globe MAP OUT.png UNIX-SECONDS LAT LON\n", stderr);
@@ -47,7 +49,7 @@ int main(int argc, char* argv[]) {
     std::vector<CColor> picture((size_t)geometry.width * (size_t)geometry.height);
     earth::RenderLitGlobe(view.view, levels.levels, frame, picture.data());
 
-    ::Outcome written = earth::WritePng(argv[2], geometry.width, geometry.height, picture.data());
+    earth::Outcome written = earth::WritePng(argv[2], geometry.width, geometry.height, picture.data());
     if (!written) {
         std::fprintf(stderr, "%s\n", written.error.c_str());
         return 1;

@@ -4,4 +4,6 @@
 // with the reader's one line, as in any program on the framework.
 #include "files/CTGA.h"
 
+using namespace earth;
+
 extern "C" void PictureSize(const char* path, int* width, int* height) { delete[] TGA.Load(path, *width, *height); }

@@ -11,6 +11,8 @@
 #include "canvas/Canvas.h"
 #include "files/CTGA.h"
 
+using namespace earth;
+
 namespace {
 
 // The whole file at path, or false.

@@ -9,7 +9,9 @@
 #include <unistd.h>
 #endif
 
-namespace live {
+using namespace earth;
+
+namespace earth::live {
 namespace {
 
 // The executable's own path, from the system where it says, else from argv0.
@@ -57,4 +59,4 @@ std::string FindDataFile(const std::vector<std::string>& folders, const std::str
     return "";
 }
 
-}  // namespace live
+}  // namespace earth::live

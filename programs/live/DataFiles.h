@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace live {
+namespace earth::live {
 
 // The folders where the program's bundled files may be, first the likeliest:
 // share/earth beside the executable's folder (an installed program, and the
@@ -14,4 +14,4 @@ std::vector<std::string> DataFolders(const char* argv0);
 // The first of the folders holding name, or empty when none does.
 std::string FindDataFile(const std::vector<std::string>& folders, const std::string& name);
 
-}  // namespace live
+}  // namespace earth::live

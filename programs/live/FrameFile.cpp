@@ -15,7 +15,9 @@
 #include <windows.h>
 #endif
 
-namespace live {
+using namespace earth;
+
+namespace earth::live {
 namespace {
 
 // Renames from over to, which may exist; the failure's words when it cannot.
@@ -33,9 +35,9 @@ std::string Replace(const std::string& from, const std::string& to) {
 
 std::string WriteFrameFile(const std::string& path, int width, int height, const CColor* pixels) {
     const std::string part = path + ".part";
-    const ::Outcome written = PictureKindOf(path) == PictureKind::png
+    const earth::Outcome written = PictureKindOf(path) == PictureKind::png
                                   ? earth::WritePng(part.c_str(), width, height, pixels)
-                                  : ::Outcome(TGA.Write(part.c_str(), width, height, pixels, false));
+                                  : earth::Outcome(TGA.Write(part.c_str(), width, height, pixels, false));
     if (!written) {
         std::remove(part.c_str());
         return written.error;
@@ -46,4 +48,4 @@ std::string WriteFrameFile(const std::string& path, int width, int height, const
     return path + " : cannot be replaced (" + refused + ")";
 }
 
-}  // namespace live
+}  // namespace earth::live

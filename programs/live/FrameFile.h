@@ -4,7 +4,7 @@
 
 #include "canvas/CColor.h"
 
-namespace live {
+namespace earth::live {
 
 // Writes the width x height picture to path, a .tga file (32-bit, raw) or a
 // .png file by its ending, so that no reader ever sees part of it: into
@@ -12,4 +12,4 @@ namespace live {
 // empty on success; on failure path is as it was and no part file is left.
 std::string WriteFrameFile(const std::string& path, int width, int height, const CColor* pixels);
 
-}  // namespace live
+}  // namespace earth::live

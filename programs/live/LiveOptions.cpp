@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace live {
+using namespace earth;
+
+namespace earth::live {
 
 const char kLiveUsage[] =
     "usage: earth-live --output FILE [OPTION]...\n"
@@ -240,4 +242,4 @@ double RadiusOf(const LiveOptions& options) {
     return side * 0.45;
 }
 
-}  // namespace live
+}  // namespace earth::live

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace live {
+namespace earth::live {
 
 // What earth-live is asked to draw, from its command line (or a page's query).
 struct LiveOptions {
@@ -64,4 +64,4 @@ PictureKind PictureKindOf(const std::string& path);
 // The globe's radius the options give for an output of their size.
 double RadiusOf(const LiveOptions& options);
 
-}  // namespace live
+}  // namespace earth::live

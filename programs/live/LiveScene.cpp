@@ -5,7 +5,9 @@
 #include "globe/Sun.h"
 #include "images/ReadImage.h"
 
-namespace live {
+using namespace earth;
+
+namespace earth::live {
 namespace {
 
 std::string ReadMap(const std::string& path, earth::Image& image, earth::MapLevels& levels) {
@@ -63,4 +65,4 @@ double CenterLongitudeAfter(const LiveOptions& options, double elapsed) {
     return earth::WrapDegrees(options.centerLongitude - options.spin * elapsed);
 }
 
-}  // namespace live
+}  // namespace earth::live

@@ -10,7 +10,7 @@
 #include "programs/live/LiveOptions.h"
 #include "programs/live/Markers.h"
 
-namespace live {
+namespace earth::live {
 
 // What earth-live draws: the maps, their levels, the view and the markers,
 // loaded once; a frame for any moment and turn.
@@ -43,4 +43,4 @@ private:
 // the globe turning east brings the west into view.
 double CenterLongitudeAfter(const LiveOptions& options, double elapsed);
 
-}  // namespace live
+}  // namespace earth::live

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace live {
+using namespace earth;
+
+namespace earth::live {
 namespace {
 
 const CColor kDot{255, 64, 32, 255};
@@ -129,4 +131,4 @@ void DrawMarkers(const Canvas& canvas, const earth::ViewGeometry& geometry, doub
     }
 }
 
-}  // namespace live
+}  // namespace earth::live

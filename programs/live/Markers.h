@@ -6,7 +6,7 @@
 #include "canvas/Canvas.h"
 #include "globe/GlobeView.h"
 
-namespace live {
+namespace earth::live {
 
 // A place to mark: degrees, north and east positive, and its label (maybe empty).
 struct Marker {
@@ -33,4 +33,4 @@ MarkersRead ReadMarkers(const std::string& path);
 void DrawMarkers(const Canvas& canvas, const earth::ViewGeometry& geometry, double centerLongitude,
                  const std::vector<Marker>& markers);
 
-}  // namespace live
+}  // namespace earth::live

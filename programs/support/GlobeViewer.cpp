@@ -13,6 +13,8 @@
 EM_JS(void, ShowOffset, (int offset), { Module['canvas'].dataset.offset = offset; });
 #endif
 
+namespace earth {
+
 GlobeViewer::GlobeViewer(const char* path) {
     texture.reset(TGA.Load(path, W, N));
     CheckGlobeTexture(path, W, N);
@@ -48,3 +50,5 @@ void GlobeViewer::Finish() {
 }
 
 int GlobeViewer::Offset() const { return shownOffset; }
+
+}  // namespace earth

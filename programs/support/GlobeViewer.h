@@ -6,6 +6,8 @@
 #include "globe/Globe.h"
 #include "loop/FrameLoop.h"
 
+namespace earth {
+
 // The turning globe of `earth`: the texture read from a TGA file, shown on
 // the process's screen in a square window titled "Earth" as tall as the
 // texture, turned by one texture column per frame until a quit event. A
@@ -45,3 +47,5 @@ protected:
     int rotationOffset = 0;
     int shownOffset = 0;
 };
+
+}  // namespace earth

@@ -10,6 +10,8 @@
 #include "canvas/CColor.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 namespace {
 
 // Each form is a constant expression, and yields its fields there as at run time.

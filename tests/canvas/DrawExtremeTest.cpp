@@ -12,6 +12,8 @@
 #include "tests/support/DrawReference.h"
 #include "tests/support/DrawTestSupport.h"
 
+using namespace earth;
+
 namespace {
 
 using draw::Int128;

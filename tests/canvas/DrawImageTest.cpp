@@ -14,6 +14,8 @@
 #include "tests/support/DrawTestSupport.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 namespace {
 
 // For each alpha a, a 256 x 256 image whose pixel (s, d) has s in every

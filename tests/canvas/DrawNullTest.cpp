@@ -5,6 +5,8 @@
 
 #include "tests/support/DrawTestSupport.h"
 
+using namespace earth;
+
 namespace {
 
 // Null pixels: any store would fault, so the child must end normally.

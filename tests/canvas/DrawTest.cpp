@@ -13,6 +13,8 @@
 #include "tests/support/DrawReference.h"
 #include "tests/support/DrawTestSupport.h"
 
+using namespace earth;
+
 namespace {
 
 Points Row(int64_t y, int64_t x1, int64_t x2) {

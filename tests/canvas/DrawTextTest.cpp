@@ -11,6 +11,8 @@
 #include "canvas/Font8x8.h"
 #include "tests/support/DrawTestSupport.h"
 
+using namespace earth;
+
 namespace {
 
 // The ink of a glyph as points of its cell.

@@ -14,6 +14,8 @@
 #include "tests/support/DrawReference.h"
 #include "tests/support/DrawTestSupport.h"
 
+using namespace earth;
+
 namespace {
 
 using Vertices = std::array<int, 6>;  // x1, y1, x2, y2, x3, y3

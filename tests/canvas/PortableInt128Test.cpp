@@ -6,6 +6,8 @@
 
 #include "canvas/DrawSupport.h"
 
+using namespace earth;
+
 // The portable 128-bit integer against the compiler's own, on the values the
 // drawing meets (sums and products of coordinates anywhere in the int range,
 // squared radii) and on random ones.

@@ -6,6 +6,8 @@
 
 #include "examples/ShapesScene.h"
 
+using namespace earth;
+
 namespace {
 
 // A 480 x 360 picture and the canvas on it.

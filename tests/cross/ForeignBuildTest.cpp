@@ -31,6 +31,8 @@
 #include "tests/support/TgaImages.h"
 #include "tests/support/XServer.h"
 
+using namespace earth;
+
 namespace cross {
 
 using namespace kit;

@@ -29,6 +29,8 @@
 #include "tests/support/Files.h"
 #include "tests/support/XServer.h"
 
+using namespace earth;
+
 namespace e2e {
 
 using namespace kit;

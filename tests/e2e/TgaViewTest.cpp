@@ -9,6 +9,8 @@
 #include "tests/support/TestKit.h"
 #include "tests/support/XServer.h"
 
+using namespace earth;
+
 namespace e2e {
 
 using namespace kit;

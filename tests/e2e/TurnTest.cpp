@@ -17,6 +17,8 @@
 #include "tests/support/TestKit.h"
 #include "tests/support/XServer.h"
 
+using namespace earth;
+
 namespace e2e {
 
 using namespace kit;

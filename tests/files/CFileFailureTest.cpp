@@ -9,6 +9,8 @@
 #include "files/CFile.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 using namespace kit;
 
 TEST(CFileFailure, OpeningAMissingFileNamesThePath) {

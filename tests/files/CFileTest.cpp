@@ -7,6 +7,8 @@
 #include "files/CFile.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 using namespace kit;
 
 TEST(CFileTypedRead, DecodesLittleEndianBytes) {

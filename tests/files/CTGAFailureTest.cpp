@@ -13,6 +13,8 @@
 #include "tests/support/TestKit.h"
 #include "tests/support/TgaImages.h"
 
+using namespace earth;
+
 using namespace kit;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "files/CTGA.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 using namespace kit;
 
 namespace {

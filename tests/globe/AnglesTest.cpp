@@ -12,6 +12,8 @@
 
 #include "globe/Angles.h"
 
+using namespace earth;
+
 namespace {
 
 using earth::Atan2;

@@ -6,6 +6,8 @@
 #include "globe/Globe.h"
 #include "tests/support/GlobeTestSupport.h"
 
+using namespace earth;
+
 namespace {
 
 // Components as the darkening describes them: X / (k / 8 + 1), the divisor
@@ -199,7 +201,7 @@ TEST(ComposeGlobeFrameChoice, ComposesAsTheChosenPath) {
     BuiltMap map(N, W);
     std::vector<CColor> texture = PatternTexture(W, N);
     std::vector<CColor> chosen((size_t)N * N), onThePath((size_t)N * N);
-    ::ComposeGlobeFrame(texture.data(), W, map.Data(), N, 55, chosen.data(), N);
+    earth::ComposeGlobeFrame(texture.data(), W, map.Data(), N, 55, chosen.data(), N);
     ComposeGlobeFrameOn(ChosenComposePath(), texture.data(), W, map.Data(), N, 55, onThePath.data(), N);
     EXPECT_EQ(chosen, onThePath) << ComposePathName(ChosenComposePath());
 }

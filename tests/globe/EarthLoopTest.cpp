@@ -11,6 +11,8 @@
 
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 using namespace kit;
 
 namespace {

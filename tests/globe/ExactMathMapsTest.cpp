@@ -13,6 +13,8 @@
 #include "tests/support/GlobeTestSupport.h"
 #include "tests/support/RoundedReference.h"
 
+using namespace earth;
+
 namespace {
 
 const double kPi = 3.141592653589793;

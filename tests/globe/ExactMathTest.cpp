@@ -13,6 +13,8 @@
 #include "globe/ExactMath.h"
 #include "tests/support/RoundedReference.h"
 
+using namespace earth;
+
 // asin and cos against MPFR's correctly rounded results at 53 bits, rounded
 // to nearest, on millions of arguments (the maps' own: ExactMathMapsTest.cpp).
 namespace {

@@ -6,6 +6,8 @@
 #include "globe/Globe.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 using namespace kit;
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "tests/support/GlobeTestSupport.h"
 
+using namespace earth;
+
 namespace {
 
 // Every entry of the built map against the same entry computed on its own,

@@ -7,6 +7,8 @@
 #include "globe/Globe.h"
 #include "tests/support/GlobeTestSupport.h"
 
+using namespace earth;
+
 namespace {
 
 const GlobeMapEntry kOutside{0, 0};

@@ -7,6 +7,8 @@
 #include "tests/support/GlobeReference.h"
 #include "tests/support/GlobeTestSupport.h"
 
+using namespace earth;
+
 namespace {
 
 // Texels that differ from their neighbours in every component.

@@ -4,6 +4,8 @@
 
 #include "globe/Globe.h"
 
+using namespace earth;
+
 namespace {
 
 std::vector<int> Offsets(int W, int frames) {

@@ -13,6 +13,8 @@
 #include "globe/MapLevels.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 using namespace kit;
 
 namespace {

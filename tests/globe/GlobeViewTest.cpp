@@ -16,6 +16,8 @@
 #include "tests/support/TestKit.h"
 #include "tests/support/ViewReference.h"
 
+using namespace earth;
+
 namespace {
 
 using earth::BuildGlobeView;

@@ -15,6 +15,8 @@
 #include "globe/MapLevels.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 namespace {
 
 using earth::BuildMapLevels;

@@ -3,6 +3,8 @@
 #include "tests/support/GlobeReference.h"
 #include "tests/support/GlobeTestSupport.h"
 
+using namespace earth;
+
 namespace {
 
 // This test's globe is built on the integer form of the extended format;

@@ -14,6 +14,8 @@
 #include "globe/Extended.h"
 #include "tests/support/GlobeTestSupport.h"
 
+using namespace earth;
+
 // The integer form of the extended format against the x87 unit's long
 // double, bit for bit, on every operation the globe's map performs with the
 // operands it performs it on, and on random and boundary operands.

@@ -14,6 +14,8 @@
 #include "globe/Sun.h"
 #include "tests/support/SunSeasons.h"
 
+using namespace earth;
+
 // The sub-solar point against one built from libnova (0.16, for this test
 // only): its full VSOP87 series for the Earth, its precession, its nutation
 // (the 63-term IAU 1980 series) and its mean sidereal time.

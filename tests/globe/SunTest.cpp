@@ -9,6 +9,8 @@
 #include "tests/support/SunSeasons.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 // What the sub-solar point must show on any platform, from facts that need no
 // ephemeris library (its comparison with libnova: SunReferenceTest.cpp).
 namespace {

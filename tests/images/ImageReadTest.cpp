@@ -19,6 +19,8 @@
 #include "tests/support/PngFiles.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 using namespace kit;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "images/ReadImage.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 namespace {
 
 const std::string kProgram = EARTH_LIVE;

@@ -7,6 +7,8 @@
 
 #include "programs/live/LiveOptions.h"
 
+using namespace earth;
+
 namespace {
 
 using live::LiveOptions;

@@ -9,6 +9,8 @@
 #include "programs/live/Markers.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 namespace {
 
 using live::Marker;

@@ -14,6 +14,8 @@
 #include "loop/FrameLoop.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 namespace {
 
 using Calls = std::vector<std::string>;

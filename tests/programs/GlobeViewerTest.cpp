@@ -16,6 +16,8 @@
 #include "sdl/CScreen.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 using namespace kit;
 
 namespace {

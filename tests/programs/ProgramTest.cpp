@@ -7,6 +7,8 @@
 #include "programs/support/Program.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 namespace {
 
 TEST(RunProgram, ReturnsZeroOnceTheBodyHasRun) {
@@ -29,5 +31,18 @@ TEST_P(RunProgramOutOfMemory, EndsWithTheProgramsLineAndStatus1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, RunProgramOutOfMemory, ::testing::Values("earth", "turn"));
+
+// earth-live's form: "<name>: <reason>" on standard error (the death test
+// reads standard error alone, so what went to standard output is not in it).
+TEST(RunProgramOutOfMemoryOnStandardError, EndsWithTheProgramsLineAndStatus1) {
+    EXPECT_EXIT(RunProgram(
+                    "earth-live",
+                    [] {
+                        std::printf("started\n");
+                        throw std::bad_alloc();
+                    },
+                    FailureForm::StandardError),
+                ::testing::ExitedWithCode(1), ::earth::kit::Exactly("earth-live: Out of memory\n"));
+}
 
 }  // namespace

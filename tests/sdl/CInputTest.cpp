@@ -10,6 +10,8 @@
 #include "sdl/CInput.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 namespace {
 
 // A move of the pointer to (x, y).

@@ -13,6 +13,8 @@
 #include "sdl/CSDL.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 namespace {
 
 constexpr Uint32 kTimerAndVideo = 0x21;

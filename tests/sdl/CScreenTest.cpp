@@ -11,6 +11,8 @@
 #include "sdl/CColor.h"  // the pixel type from its old place, as programs include it
 #include "sdl/CScreen.h"
 
+using namespace earth;
+
 namespace {
 
 constexpr int kWidth = 7;

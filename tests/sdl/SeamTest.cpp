@@ -23,6 +23,8 @@
 #include "sdl/CScreen.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 using namespace kit;
 
 namespace {

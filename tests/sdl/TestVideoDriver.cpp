@@ -9,6 +9,8 @@
 
 #include "tests/support/Processes.h"
 
+using namespace earth;
+
 namespace {
 
 class TestVideoDriver : public ::testing::Environment {

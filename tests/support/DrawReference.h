@@ -8,7 +8,7 @@
 
 #include "canvas/DrawSupport.h"
 
-namespace reference {
+namespace earth::reference {
 
 template <typename Set>
 void Rect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Set set) {
@@ -184,4 +184,4 @@ inline int OverChannel(int s, int a, int d, int dA) {
     return static_cast<int>(std::floor(colour + 0.5L));
 }
 
-}  // namespace reference
+}  // namespace earth::reference

@@ -9,6 +9,8 @@
 
 #include "canvas/Canvas.h"
 
+namespace earth {
+
 using Point = std::pair<int64_t, int64_t>;
 using Points = std::set<Point>;
 
@@ -133,3 +135,5 @@ inline void DrawEveryPrimitive(const Canvas& canvas) {
     canvas.DrawImage(0, 0, image, 2, 2);
     canvas.DrawText(0, 0, "text", ink);
 }
+
+}  // namespace earth

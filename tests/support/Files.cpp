@@ -13,7 +13,9 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace kit {
+using namespace earth;
+
+namespace earth::kit {
 
 std::string TempDirectory() {
     const char* base = std::getenv("TMPDIR");
@@ -148,4 +150,4 @@ Bytes Join(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-}  // namespace kit
+}  // namespace earth::kit

@@ -9,7 +9,7 @@
 
 #include "canvas/CColor.h"
 
-namespace kit {
+namespace earth::kit {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -108,4 +108,4 @@ Bytes TgaHeaderBytes(const TgaFields& h);
 // The parts one after another.
 Bytes Join(std::initializer_list<Bytes> parts);
 
-}  // namespace kit
+}  // namespace earth::kit

@@ -15,7 +15,7 @@
 // -ffp-contract=off, as the globe itself is. Its extended steps use the x87
 // unit wherever there is one, even where the globe is built on the integer
 // form, so that the two are compared there.
-namespace reference {
+namespace earth::reference {
 
 #if EARTH_X87_LONG_DOUBLE
 typedef long double Wide;
@@ -80,4 +80,4 @@ inline void Compose(const CColor* texture, int W, const GlobeMapEntry* map, int 
     }
 }
 
-}  // namespace reference
+}  // namespace earth::reference

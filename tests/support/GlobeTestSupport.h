@@ -13,6 +13,8 @@
 #include "globe/GlobeCompose.h"
 #include "tests/support/GlobeReference.h"
 
+namespace earth {
+
 // A built map and its side.
 class BuiltMap {
 public:
@@ -112,3 +114,5 @@ inline void PrintTo(ComposePath path, std::ostream* out) { *out << ComposePathNa
 inline std::string ComposePathTestName(const testing::TestParamInfo<ComposePath>& info) {
     return ComposePathName(info.param);
 }
+
+}  // namespace earth

@@ -15,7 +15,7 @@
 #include "tests/support/Images.h"
 #include "tests/support/XServer.h"
 
-namespace kit {
+namespace earth::kit {
 
 // Frame number `frame` of the globe of the TGA file texturePath as the
 // `earth-frame` program earthFrame renders it, its file kept in directory.
@@ -98,4 +98,4 @@ inline Shown ExpectWindowShows(XServer& x, const std::string& title, Process& pr
     return shown;
 }
 
-}  // namespace kit
+}  // namespace earth::kit

@@ -6,11 +6,15 @@
 
 #include "files/CTGA.h"
 
+namespace earth {
+
 void PrintTo(const CColor& color, std::ostream* os) {
     *os << "0x" << std::hex << std::setw(8) << std::setfill('0') << color.Word() << std::dec;
 }
 
-namespace kit {
+}  // namespace earth
+
+namespace earth::kit {
 
 Image LoadTga(const std::string& path) {
     Image image;
@@ -64,4 +68,4 @@ std::vector<CColor> DistinctPixels(int count) {
     return pixels;
 }
 
-}  // namespace kit
+}  // namespace earth::kit

@@ -8,10 +8,14 @@
 
 #include "canvas/CColor.h"
 
+namespace earth {
+
 // Shows a colour as its word 0xAARRGGBB in failure messages.
 void PrintTo(const CColor& color, std::ostream* os);
 
-namespace kit {
+}  // namespace earth
+
+namespace earth::kit {
 
 // A picture: width x height pixels, row 0 at the top.
 struct Image {
@@ -48,4 +52,4 @@ CColor DistinctColor(int k);
 // The colours DistinctColor(0) ... DistinctColor(count - 1).
 std::vector<CColor> DistinctPixels(int count);
 
-}  // namespace kit
+}  // namespace earth::kit

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <iterator>
 
-namespace kit {
+using namespace earth;
+
+namespace earth::kit {
 
 namespace {
 
@@ -299,4 +301,4 @@ Bytes JpegWithFirstScanAgain(const Bytes& bytes, int extra) {
     return more;
 }
 
-}  // namespace kit
+}  // namespace earth::kit

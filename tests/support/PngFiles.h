@@ -12,7 +12,7 @@
 
 #include "tests/support/Files.h"
 
-namespace kit {
+namespace earth::kit {
 
 // A picture as a PNG stores it: width x height pixels of `channels` samples
 // each (grey 1, grey and alpha 2, RGB 3, RGBA 4, palette indices 1), each
@@ -72,4 +72,4 @@ size_t JpegMarkerAt(const Bytes& bytes, uint8_t marker, int at = 0);
 // The JPEG file with its first scan written `extra` more times after itself.
 Bytes JpegWithFirstScanAgain(const Bytes& bytes, int extra);
 
-}  // namespace kit
+}  // namespace earth::kit

@@ -11,7 +11,9 @@
 
 #include "tests/support/Spawn.h"
 
-namespace kit {
+using namespace earth;
+
+namespace earth::kit {
 
 namespace {
 
@@ -95,4 +97,4 @@ void CaptureOutputAndOpenFiles() {
 
 std::string ClosedAfter(const std::string& lines) { return lines + "files left open: 0\n"; }
 
-}  // namespace kit
+}  // namespace earth::kit

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace kit {
+namespace earth::kit {
 
 using Clock = std::chrono::steady_clock;
 
@@ -163,4 +163,4 @@ void CaptureOutputAndOpenFiles();
 // The failure lines followed by the line that says every file was closed.
 std::string ClosedAfter(const std::string& lines);
 
-}  // namespace kit
+}  // namespace earth::kit

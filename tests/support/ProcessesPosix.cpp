@@ -20,7 +20,9 @@
 #include "tests/support/Files.h"
 #include "tests/support/Spawn.h"
 
-namespace kit {
+using namespace earth;
+
+namespace earth::kit {
 
 namespace {
 
@@ -241,4 +243,4 @@ int OpenPipe(int ends[2]) { return pipe(ends); }
 
 std::string WhyNoDeviceFiles() { return ""; }
 
-}  // namespace kit
+}  // namespace earth::kit

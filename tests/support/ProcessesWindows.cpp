@@ -19,7 +19,9 @@
 #include "tests/support/Files.h"
 #include "tests/support/Spawn.h"
 
-namespace kit {
+using namespace earth;
+
+namespace earth::kit {
 
 namespace {
 
@@ -168,4 +170,4 @@ int OpenPipe(int ends[2]) { return _pipe(ends, 65536, _O_BINARY); }
 
 std::string WhyNoDeviceFiles() { return "Windows has no /dev/full and no /proc/self/fd"; }
 
-}  // namespace kit
+}  // namespace earth::kit

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace earth {
+
 typedef double (*Function)(double);
 typedef int (*Reference)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 
@@ -68,3 +70,5 @@ inline void Distinct(std::vector<double>& values) {
     std::sort(values.begin(), values.end(), before);
     values.erase(std::unique(values.begin(), values.end(), SameDouble), values.end());
 }
+
+}  // namespace earth

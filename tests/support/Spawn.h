@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kit {
+namespace earth::kit {
 
 // How often a waiting helper looks again.
 constexpr std::chrono::milliseconds kPollInterval{20};
@@ -20,4 +20,4 @@ void DieWithParent(int signal);
 // argv as execvp takes it, pointing into the strings given.
 std::vector<char*> ArgvOf(const std::vector<std::string>& argv);
 
-}  // namespace kit
+}  // namespace earth::kit

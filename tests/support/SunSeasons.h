@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace kit {
+namespace earth::kit {
 
 enum class Season { MarchEquinox, JuneSolstice, SeptemberEquinox, DecemberSolstice };
 
@@ -68,4 +68,4 @@ inline double LongitudeDifference(double a, double b) {
     return d;
 }
 
-}  // namespace kit
+}  // namespace earth::kit

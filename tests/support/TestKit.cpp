@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace kit {
+using namespace earth;
+
+namespace earth::kit {
 
 namespace {
 
@@ -56,4 +58,4 @@ void SendOutputToTheCheckedStream() {
     dup2(2, 1);
 }
 
-}  // namespace kit
+}  // namespace earth::kit

@@ -11,7 +11,7 @@
 #include "tests/support/Images.h"
 #include "tests/support/Processes.h"
 
-namespace kit {
+namespace earth::kit {
 
 // Matches a death test's whole output, character for character.
 ::testing::Matcher<const std::string&> Exactly(const std::string& output);
@@ -36,23 +36,23 @@ struct CaseName {
     }
 };
 
-}  // namespace kit
+}  // namespace earth::kit
 
 // The statement ends the process with exactly this line (or these lines) on
 // standard output, and status 1.
 #define EXPECT_EXITS_WITH_LINE(statement, line)    \
     EXPECT_EXIT(                                   \
         {                                          \
-            ::kit::SendOutputToTheCheckedStream(); \
+            ::earth::kit::SendOutputToTheCheckedStream(); \
             statement;                             \
         },                                         \
-        ::testing::ExitedWithCode(1), ::kit::Exactly(std::string(line) + "\n"))
+        ::testing::ExitedWithCode(1), ::earth::kit::Exactly(std::string(line) + "\n"))
 
 // The same, and every file opened by the statement is closed by then.
 #define EXPECT_EXITS_WITH_LINE_CLOSING_FILES(statement, line) \
     EXPECT_EXIT(                                              \
         {                                                     \
-            ::kit::CaptureOutputAndOpenFiles();               \
+            ::earth::kit::CaptureOutputAndOpenFiles();               \
             statement;                                        \
         },                                                    \
-        ::testing::ExitedWithCode(1), ::kit::Exactly(::kit::ClosedAfter(std::string(line) + "\n")))
+        ::testing::ExitedWithCode(1), ::earth::kit::Exactly(::earth::kit::ClosedAfter(std::string(line) + "\n")))

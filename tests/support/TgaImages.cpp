@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <ostream>
 
-namespace kit {
+using namespace earth;
+
+namespace earth::kit {
 
 namespace {
 
@@ -170,4 +172,4 @@ Bytes LargeGreyRLE() {
     return bytes;
 }
 
-}  // namespace kit
+}  // namespace earth::kit

@@ -9,7 +9,7 @@
 #include "canvas/CColor.h"
 #include "tests/support/Files.h"
 
-namespace kit {
+namespace earth::kit {
 
 // A kind of TGA file: image type (1 to 3, 9 to 11), bits per pixel, colour-map
 // entry size (colour-mapped types only) and descriptor.
@@ -60,4 +60,4 @@ const std::vector<TgaKind>& EveryTgaKind();
 // reader with a few hundred megabytes of room.
 Bytes LargeGreyRLE();
 
-}  // namespace kit
+}  // namespace earth::kit

@@ -10,7 +10,7 @@
 // vectors, each pixel's point as their combination, and a point's position
 // as its components along them. Nothing here calls the view's own code, so
 // the tests compare the view with it.
-namespace reference {
+namespace earth::reference {
 
 using Real = long double;
 
@@ -145,4 +145,4 @@ inline Real Footprint(const earth::ViewGeometry& geometry, int x, int y) {
     return largest;
 }
 
-}  // namespace reference
+}  // namespace earth::reference

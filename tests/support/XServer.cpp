@@ -18,7 +18,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-namespace kit {
+using namespace earth;
+
+namespace earth::kit {
 
 namespace {
 
@@ -246,4 +248,4 @@ Shown WaitForPicture(XServer& x, const std::string& title, Process& program, con
     return shown;
 }
 
-}  // namespace kit
+}  // namespace earth::kit

@@ -17,7 +17,7 @@
 // GoogleTest, so only XServer.cpp includes them.
 struct _XDisplay;
 
-namespace kit {
+namespace earth::kit {
 
 // An X window id (Xlib's Window).
 using Window = unsigned long;
@@ -105,4 +105,4 @@ struct Shown {
 Shown WaitForPicture(XServer& x, const std::string& title, Process& program, const Recogniser& recognise,
                      Clock::time_point deadline);
 
-}  // namespace kit
+}  // namespace earth::kit

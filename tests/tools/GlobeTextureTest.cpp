@@ -7,6 +7,8 @@
 #include "programs/support/GlobeTexture.h"
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 using namespace kit;
 
 namespace {

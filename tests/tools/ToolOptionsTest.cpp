@@ -10,6 +10,8 @@
 
 #include "tests/support/TestKit.h"
 
+using namespace earth;
+
 namespace {
 
 struct Case {
