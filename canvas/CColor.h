@@ -27,7 +27,7 @@ struct CColor {
           r(static_cast<uint8_t>(word >> 16)),
           a(static_cast<uint8_t>(word >> 24)) {}
 
-    // The four bytes as one word, 0xAARRGGBB.
+    // The four bytes as one word, 0xAARRGGBB: read, or set from a word.
     uint32_t Word() const {
         uint32_t word;
         std::memcpy(&word, this, sizeof word);
@@ -35,6 +35,7 @@ struct CColor {
     }
     void SetWord(uint32_t word) { std::memcpy(this, &word, sizeof word); }
 
+    // Equal when all four bytes are, alpha included.
     bool operator==(CColor other) const { return Word() == other.Word(); }
     bool operator!=(CColor other) const { return Word() != other.Word(); }
 };

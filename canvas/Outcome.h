@@ -12,6 +12,7 @@ namespace earth {
 // exiting forms are a value form and ExitOnFailure.
 struct Outcome {
     std::string error;  // empty on success
+    // True on success.
     explicit operator bool() const { return error.empty(); }
 };
 

@@ -42,6 +42,8 @@ public:
     // Hands exactly size bytes to the stream.
     void Write(FileHandle* handle, const void* data, int size);
 
+    // One value of the type, least significant byte first (float and double
+    // as their IEEE bits); a short read is a read failure.
     uint8_t ReadU8(FileHandle* handle);
     int8_t ReadS8(FileHandle* handle);
     uint16_t ReadU16(FileHandle* handle);
@@ -53,6 +55,8 @@ public:
     float ReadFloat(FileHandle* handle);
     double ReadDouble(FileHandle* handle);
 
+    // One value of the type, least significant byte first (float and double
+    // as their IEEE bits).
     void WriteU8(FileHandle* handle, uint8_t value);
     void WriteS8(FileHandle* handle, int8_t value);
     void WriteU16(FileHandle* handle, uint16_t value);

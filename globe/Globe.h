@@ -6,6 +6,10 @@
 #include "canvas/CColor.h"
 #include "canvas/Outcome.h"
 
+// The globe that earth shows: the table that tells each pixel of an N x N
+// window where it looks on a texture W texels wide, the frames composed
+// through it at any rotation, and the step from one frame's rotation to the
+// next.
 namespace earth {
 
 // Where one window pixel looks on the texture before rotation.
@@ -22,6 +26,7 @@ struct GlobeMapBuild;
 // entry, null for an empty map (N = 0, or a map moved from).
 class GlobeMap {
 public:
+    // The first entry, as ComposeGlobeFrame takes the map; null for an empty map.
     operator const GlobeMapEntry*() const { return entries.get(); }
 
 private:

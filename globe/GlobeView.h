@@ -65,7 +65,10 @@ struct GlobeViewBuild;
 // or map is drawn from them without building them again.
 class GlobeView {
 public:
+    // An empty view, as a failed build leaves it: no rows and no pixels.
     GlobeView() = default;
+    // The geometry it was built for; output row y's run of globe pixels
+    // (0 <= y < height); their entries, row after row, PixelCount() of them.
     const ViewGeometry& Geometry() const { return geometry; }
     const ViewRow& Row(int y) const { return rows[(size_t)y]; }
     const ViewPixel* Pixels() const { return pixels.get(); }
@@ -102,6 +105,8 @@ struct ViewPoint {
     double y;
     bool visible;
 };
+// Projects the point (latitude, longitude) into the view of geometry turned
+// to centerLongitude (degrees, any values).
 ViewPoint ProjectPoint(const ViewGeometry& geometry, double centerLongitude, double latitude, double longitude);
 
 // A direction in the view's axes (X east, Y north, Z toward the viewer)

@@ -4,6 +4,8 @@
 #include "globe/GlobeView.h"
 #include "globe/MapLevels.h"
 
+// The globe lit by the sun at a moment: a view's frame drawn from a day map
+// and a night map, with the line between day and night and its twilight.
 namespace earth {
 
 // How one frame of a view is drawn: where it is turned, where the sun is,

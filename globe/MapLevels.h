@@ -27,9 +27,11 @@ struct MapLevelsBuild;
 // first take a third of the map's size and belong to the object.
 class MapLevels {
 public:
+    // No levels: Count() is 0.
     MapLevels() = default;
     // The number of levels: 0 for an empty object, else 1 or more.
     int Count() const { return (int)levels.size(); }
+    // Level k, for k from 0 to Count() - 1.
     const MapLevel& Level(int k) const { return levels[(size_t)k]; }
 
 private:

@@ -18,18 +18,19 @@ struct ImageRead : Outcome {
 // and anything else goes to the TGA reader, which has no signature. The file
 // name plays no part. Never prints or exits; a failure comes back as one
 // line (two when closing the file failed too):
-//   "<path> : Error while opening file" (reading, seeking, closing): the
-//       file service's words, for the file itself;
-//   "TGA <path> : <message>": the TGA reader's lines (CTGA::Read);
-//   "PNG <path> : <reason>", "JPEG <path> : <reason>", the reason in a few
-//       words: "Image too large" for a side over 65535 or more than 2^28
-//       pixels (268 million: a 21600 x 10800 map has 233 million), checked
-//       from the header before any pixel is allocated; "Truncated file" for
-//       an input that ends before its picture does; "Checksum mismatch" for
-//       a PNG chunk whose CRC is wrong; "Too many scans" for a progressive
-//       JPEG of more than 32 scans or a sequential one of more scans than
-//       components; else the decoder's reason ("Corrupt PNG", "Corrupt
-//       JPEG", "Out of memory", "JPEG format not supported: 8-bit only", ...).
+// - "<path> : Error while opening file" (reading, seeking, closing): the
+//   file service's words, for the file itself;
+// - "TGA <path> : <message>": the TGA reader's lines (CTGA::Read);
+// - "PNG <path> : <reason>", "JPEG <path> : <reason>", the reason in a few
+//   words: "Image too large" for a side over 65535 or more than 2^28
+//   pixels (268 million: a 21600 x 10800 map has 233 million), checked
+//   from the header before any pixel is allocated; "Truncated file" for
+//   an input that ends before its picture does; "Checksum mismatch" for
+//   a PNG chunk whose CRC is wrong; "Too many scans" for a progressive
+//   JPEG of more than 32 scans or a sequential one of more scans than
+//   components; else the decoder's reason ("Corrupt PNG", "Corrupt
+//   JPEG", "Out of memory", "JPEG format not supported: 8-bit only", ...).
+//
 // PNG and JPEG pictures are decoded to 8 bits a channel (16-bit PNG samples
 // keep their high byte), transparency included (a PNG's alpha, palette
 // alpha and colour key); pictures without alpha are opaque. A PNG or JPEG is

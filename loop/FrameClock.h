@@ -17,6 +17,7 @@ namespace earth {
 // differences between two readings mean anything.
 class FrameClock {
 public:
+    // Any clock may be destroyed through a FrameClock pointer.
     virtual ~FrameClock() = default;
     // The time now, in seconds.
     virtual double Now() = 0;
@@ -30,6 +31,7 @@ public:
 // for at least that long.
 class SteadyClock : public FrameClock {
 public:
+    // The steady clock's time; a real sleep of the thread.
     double Now() override;
     void Wait(double seconds) override;
 };
@@ -40,6 +42,7 @@ class ManualClock : public FrameClock {
 public:
     // A clock that reads start seconds.
     explicit ManualClock(double start = 0.0);
+    // The time it reads; Wait moves it on by seconds (when positive) at once.
     double Now() override;
     void Wait(double seconds) override;
     // Makes the clock read seconds from now on, earlier than before or later.

@@ -44,6 +44,7 @@ constexpr double kFramePauseSeconds = 0.016;
 // Frame as often as it likes. Its state lives in the object.
 class FrameProgram {
 public:
+    // Any program may be destroyed through a FrameProgram pointer.
     virtual ~FrameProgram() = default;
     // Shows one frame, elapsedSeconds after the one before: 0 for the first,
     // never negative, never more than kMaxFrameSeconds. False once the
@@ -58,6 +59,7 @@ public:
 // when frames are shown. Owns neither; both must outlive the runner.
 class FrameRunner {
 public:
+    // A runner before its first step, of program on clock; not copied.
     FrameRunner(FrameProgram& program, FrameClock& clock);
     FrameRunner(const FrameRunner&) = delete;
     FrameRunner& operator=(const FrameRunner&) = delete;

@@ -56,6 +56,7 @@ public:
     int wheelX;
     int wheelY;
 
+    // Nothing held, pressed or moved, the pointer at (0, 0), no quit.
     CInput() : mouseX(0), mouseY(0), quit(false), keys(), mouseButtons(), wheelX(0), wheelY(0) {}
 
     // Takes at most one event from SDL's queue and records it.

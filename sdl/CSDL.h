@@ -21,6 +21,10 @@ public:
     // display and fell back on a video driver that shows nothing, unless
     // SDL_VIDEODRIVER asked for that driver.
     void Init(Uint32 flags);
+    // SDL's functions of the same names. Those that report failure in SDL
+    // (CreateWindow, CreateRenderer, SetRenderDrawColor, RenderClear,
+    // CreateTexture, UpdateTexture, RenderCopy) are checked as above; the
+    // others cannot fail and are passed through.
     SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
     void DestroyWindow(SDL_Window* window);
     SDL_Renderer* CreateRenderer(SDL_Window* window, int index, Uint32 flags);
@@ -36,6 +40,7 @@ public:
     void DestroyTexture(SDL_Texture* texture);
     void RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect, const SDL_Rect* dstrect);
 
+    // The value forms of Init and of the checked calls above.
     Outcome TryInit(Uint32 flags);
     Outcome TryCreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags, SDL_Window*& window);
     Outcome TryCreateRenderer(SDL_Window* window, int index, Uint32 flags, SDL_Renderer*& renderer);

@@ -32,6 +32,8 @@ public:
     SDL_Texture* texture = nullptr;
     CColor* pixels = nullptr;  // width x height, row-major; null until CreateFrameBuffer
 
+    // A screen not yet opened: no window and no buffer. The destructor releases
+    // what is still open, as Close does; a screen is not copied.
     CScreen() = default;
     ~CScreen();
     CScreen(const CScreen&) = delete;
@@ -48,8 +50,10 @@ public:
     // Releases the buffer, texture, renderer and window, then quits SDL.
     void Close();
 
+    // The value forms of Init, CreateFrameBuffer, Clear and Present. A pixel
+    // buffer that cannot be allocated throws std::bad_alloc, in both forms of
+    // CreateFrameBuffer.
     Outcome TryInit(const char* title, int w, int h);
-    // A buffer that cannot be allocated throws std::bad_alloc, in both forms.
     Outcome TryCreateFrameBuffer();
     Outcome TryClear(CColor color);
     Outcome TryPresent();
