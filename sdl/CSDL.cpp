@@ -82,6 +82,10 @@ void CSDL::SetWindowFullscreen(SDL_Window* window, Uint32 flags) {
     ExitOnFailure(TrySetWindowFullscreen(window, flags));
 }
 
+void CSDL::RenderSetViewport(SDL_Renderer* renderer, const SDL_Rect* rect) {
+    ExitOnFailure(TryRenderSetViewport(renderer, rect));
+}
+
 int CSDL::WaitEventTimeout(SDL_Event* event, int timeout) { return SDL_WaitEventTimeout(event, timeout); }
 
 Outcome CSDL::TryInit(Uint32 flags) {
@@ -132,6 +136,10 @@ Outcome CSDL::TryGetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h) {
 
 Outcome CSDL::TrySetWindowFullscreen(SDL_Window* window, Uint32 flags) {
     return SDL_SetWindowFullscreen(window, flags) != 0 ? Failed("CSDL::SetWindowFullscreen") : Outcome{};
+}
+
+Outcome CSDL::TryRenderSetViewport(SDL_Renderer* renderer, const SDL_Rect* rect) {
+    return SDL_RenderSetViewport(renderer, rect) != 0 ? Failed("CSDL::RenderSetViewport") : Outcome{};
 }
 
 Outcome CSDL::Failed(const char* tag) { return {std::string("Error in ") + tag + " : " + SDL_GetError()}; }

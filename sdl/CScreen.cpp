@@ -65,11 +65,19 @@ Outcome CScreen::TryInit(const char* title, int w, int h, const WindowMode& mode
     return SDL.TryGetRendererOutputSize(renderer, &width, &height);
 }
 
+// The viewport is given to the driver again whatever the size: a GL driver
+// may learn its drawable's size only when it is given a viewport (Mesa's
+// software ones do), the system may have resized the window to the size SDL
+// had taken already, and SDL passes a viewport on only when it differs from
+// the last, hence a pixel's first.
 Outcome CScreen::TryFitToWindow(bool& resized) {
     resized = false;
     int w = 0;
     int h = 0;
+    const SDL_Rect pixel{0, 0, 1, 1};
     Outcome measured = SDL.TryGetRendererOutputSize(renderer, &w, &h);
+    if (measured) measured = SDL.TryRenderSetViewport(renderer, &pixel);
+    if (measured) measured = SDL.TryRenderSetViewport(renderer, nullptr);
     if (!measured || (w == width && h == height)) return measured;
     resized = true;
     width = w;

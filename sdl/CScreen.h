@@ -56,7 +56,9 @@ public:
     // Follows the window's size: when the renderer's output is no longer
     // width x height pixels, takes its size and, if the screen has a frame
     // buffer, makes the texture and the zeroed buffer again at that size.
-    // True when the size changed.
+    // True when the size changed. Either way the renderer's viewport is set
+    // to its whole output again, for the driver to take the window's size:
+    // call it after each resize or exposure the system reports.
     bool FitToWindow();
     // Puts the window over the whole screen at the desktop's mode, or back
     // into its own size; FitToWindow then takes the new size.

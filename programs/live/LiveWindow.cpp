@@ -28,6 +28,10 @@ LiveWindow::LiveWindow(const LiveOptions& options, LiveScene& shown, double star
     // A globe left open all day lets the screen saver and the compositor be.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The frame is made in software: SDL's software renderer shows it with
+    // one copy into the window's own surface, which follows the window's
+    // size as SDL knows it, whenever the system applies it.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     Screen.Init("Earth Live", options.width, options.height, WindowMode{true, options.fullscreen, true});
     Screen.CreateFrameBuffer();
     control.Resize(Screen.width, Screen.height);
@@ -43,7 +47,9 @@ bool LiveWindow::Frame(double elapsedSeconds) {
         if (control.Changed()) {
             Draw();
             drew = true;
-        } else if (Input.windowState.exposed) {
+        } else if (Input.windowState.exposed || Input.windowState.resized) {
+            // The window's content is lost, or the system has applied a size
+            // (perhaps one SDL took already): the frame again.
             Screen.Present();
         }
     }
@@ -59,8 +65,9 @@ bool LiveWindow::TakeInput() {
     const KeyState* keys = Input.keys;
     if (Input.QuitRequested() || keys[SDL_SCANCODE_ESCAPE].pressed) return false;
     if (keys[SDL_SCANCODE_F].pressed) Screen.SetFullscreen(!Screen.Fullscreen());
-    if ((Input.windowState.resized || keys[SDL_SCANCODE_F].pressed) && Screen.FitToWindow())
-        control.Resize(Screen.width, Screen.height);
+    // Every frame: the system may apply a size that SDL took already, with
+    // no event of its own.
+    if (Screen.FitToWindow()) control.Resize(Screen.width, Screen.height);
     const struct {
         SDL_Scancode scancode;
         LiveKey key;

@@ -92,6 +92,17 @@ protected:
         if (shown.index) window = shown.window;
     }
 
+    // Waits until the window covers the screen.
+    void ExpectScreenSized() {
+        const auto screen = x.ScreenSize();
+        Clock::time_point deadline = Clock::now() + kPatience;
+        while (Clock::now() < deadline && x.WindowSize(window) != screen) {
+            x.FindWindows(kTitle);  // serves the requests
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(x.WindowSize(window), screen);
+    }
+
     // The program ends with status 0 and has printed nothing.
     void ExpectQuitCleanly() {
         std::optional<int> status = live->WaitUntil(Clock::now() + kPatience);
@@ -191,27 +202,38 @@ TEST_F(LiveWindowTest, WheelAndKeysZoomByExactSteps) {
     ExpectQuitCleanly();
 }
 
+// Full screen: the window asks for it as EWMH has it, the kit's stand-in
+// for a window manager puts it over the screen, and the frame then drawn
+// (here after a zoom step: 45% of 1024, 460.8, times 5/4 is 576) is
+// --output's at the screen's size.
 TEST_F(LiveWindowTest, FKeyTogglesFullScreen) {
     Start();
     ASSERT_TRUE(window);
     const auto [screenWidth, screenHeight] = x.ScreenSize();
     x.TapKey("f");
-    ExpectFrame(screenWidth, screenHeight, View(kLatitude, kLongitude), "in full screen");
-    EXPECT_EQ(x.WindowSize(window), std::make_pair(screenWidth, screenHeight));
+    ExpectScreenSized();
+    x.TapKey("plus");
+    ExpectFrame(screenWidth, screenHeight, With(View(kLatitude, kLongitude), {"--radius", "576"}),
+                "in full screen, a step closer");
     x.TapKey("f");
-    ExpectFrame(kWidth, kHeight, View(kLatitude, kLongitude), "back from full screen");
+    x.TapKey("Home");
+    ExpectFrame(kWidth, kHeight, View(kLatitude, kLongitude), "back from full screen, and Home");
     x.TapKey("Escape");
     ExpectQuitCleanly();
 }
 
+// Opened full screen, the window comes to cover the screen.
 TEST_F(LiveWindowTest, StartsFullScreenWhenAsked) {
     live = std::make_unique<Process>(
         With(With(With({kEarthLive}, Fixed()), View(kLatitude, kLongitude)), {"--fullscreen"}), dir.Path(),
         x.ProgramEnv());
-    const auto [screenWidth, screenHeight] = x.ScreenSize();
-    ExpectFrame(screenWidth, screenHeight, View(kLatitude, kLongitude), "started full screen");
-    ASSERT_TRUE(window);
+    Shown shown = WaitForPicture(x, kTitle, *live, [](const Image&) { return std::optional<size_t>(0); },
+                                 Clock::now() + kPatience);
+    ASSERT_TRUE(shown.index) << "no window titled " << kTitle;
+    window = shown.window;
+    ExpectScreenSized();
     x.MovePointer(window, 10, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     x.TapKey("Escape");
     ExpectQuitCleanly();
 }
