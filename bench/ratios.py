@@ -244,13 +244,13 @@ def main():
     if args.chart:
         chart(rows, args.chart)
     if args.markdown:
-        # The sections that bench/web and bench/live write, and the one kept
-        # by hand, stay as they are.
+        # The sections that bench/web, bench/live and bench/live-window write,
+        # and the one kept by hand, stay as they are.
         browser = ""
         if os.path.exists(args.markdown):
             with open(args.markdown) as f:
                 old = f.read()
-            for heading in ("In the browser", "earth-live", "Build and test times"):
+            for heading in ("In the browser", "earth-live", "earth-live's window", "Build and test times"):
                 found = re.search(r"\n## %s\n.*?(?=\n## |\Z)" % heading, old, flags=re.S)
                 browser += found.group(0) if found else ""
         with open(args.markdown, "w") as f:
