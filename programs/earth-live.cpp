@@ -9,6 +9,7 @@
 #include "programs/live/FrameFile.h"
 #include "programs/live/LiveOptions.h"
 #include "programs/live/LiveScene.h"
+#include "programs/support/OwnConsole.h"
 #include "programs/support/Program.h"
 
 namespace {
@@ -56,6 +57,7 @@ void WriteFrame(const live::LiveOptions& options, live::LiveScene& scene, double
 // earth-live --output FILE [OPTION]...: the Earth lit as the sun lights it
 // at a moment, written to a picture file, once or at every period.
 int main(int argc, char* argv[]) {
+    LeaveOwnConsole("Earth Live");
     std::vector<std::string> arguments(argv + 1, argv + argc);
     live::ParsedOptions parsed = live::ParseLiveOptions(arguments);
     if (!parsed.failure.empty()) Fail(parsed.failure);
