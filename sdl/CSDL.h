@@ -33,6 +33,13 @@ public:
     void UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
     void DestroyTexture(SDL_Texture* texture);
     void RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect, const SDL_Rect* dstrect);
+    void GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h);
+    void SetWindowFullscreen(SDL_Window* window, Uint32 flags);
+    void RenderSetViewport(SDL_Renderer* renderer, const SDL_Rect* rect);
+    // As SDL_WaitEventTimeout: 1 when an event came within timeout
+    // milliseconds (taken into event, or left queued when event is null), 0
+    // when none did or waiting failed; a caller looks at the queue either way.
+    int WaitEventTimeout(SDL_Event* event, int timeout);
 
     Outcome TryInit(Uint32 flags);
     Outcome TryCreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags, SDL_Window*& window);
@@ -43,6 +50,9 @@ public:
     Outcome TryUpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
     Outcome TryRenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
                           const SDL_Rect* dstrect);
+    Outcome TryGetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h);
+    Outcome TrySetWindowFullscreen(SDL_Window* window, Uint32 flags);
+    Outcome TryRenderSetViewport(SDL_Renderer* renderer, const SDL_Rect* rect);
 
 private:
     // "Error in <tag> : <SDL_GetError()>", the failure of the call named by tag.
