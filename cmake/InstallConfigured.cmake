@@ -8,6 +8,7 @@
 # The template may name:
 #   @EARTH_PREFIX@                           the prefix
 #   @EARTH_PROGRAM@                          the program earth, by its absolute path
+#   @EARTH_LIVE_PROGRAM@                     the program earth-live, likewise
 #   @EARTH_MAP_DIR@                          the folder of the map
 #   @EARTH_PC_LIBDIR@, @EARTH_PC_INCLUDEDIR@ the library and header folders,
 #                                            as ${prefix}/... where under it
@@ -36,6 +37,7 @@ earth_absolute(EARTH_PREFIX "${CMAKE_INSTALL_PREFIX}")
 earth_absolute(bindir "${EARTH_BINDIR}")
 earth_absolute(datadir "${EARTH_DATADIR}")
 set(EARTH_PROGRAM "${bindir}/earth")
+set(EARTH_LIVE_PROGRAM "${bindir}/earth-live")
 set(EARTH_MAP_DIR "${datadir}/earth")
 earth_under_prefix(EARTH_PC_LIBDIR "${EARTH_LIBDIR}")
 earth_under_prefix(EARTH_PC_INCLUDEDIR "${EARTH_INCLUDEDIR}")

@@ -14,8 +14,12 @@ set(EARTH_APP_ID org.example.Earth CACHE STRING
 set(EARTH_HOMEPAGE https://example.org/earth/ CACHE STRING "The project's homepage")
 set(EARTH_SCREENSHOT_URL https://example.org/earth/globe.png CACHE STRING
   "Address of the screenshot the metadata shows")
+set(EARTH_LIVE_SCREENSHOT_URL https://example.org/earth/live.png CACHE STRING
+  "Address of the screenshot earth-live's metadata shows")
 set(EARTH_MAINTAINER "Earth maintainers <earth@example.org>" CACHE STRING
   "The packages' maintainer: name <address>")
+# earth-live's id, under earth's.
+set(EARTH_LIVE_APP_ID ${EARTH_APP_ID}.Live)
 # The metadata's developer: the id's domain part and the maintainer's name.
 string(REGEX REPLACE "\\.[^.]*$" "" EARTH_DEVELOPER_ID "${EARTH_APP_ID}")
 string(REGEX REPLACE " *<.*$" "" EARTH_DEVELOPER_NAME "${EARTH_MAINTAINER}")
@@ -47,7 +51,7 @@ set(ENV{SOURCE_DATE_EPOCH} "${source_date_epoch}")
 # prefix) made at install time from TEMPLATE, whose configure-time values are
 # filled in now and whose folders InstallConfigured.cmake fills in then.
 function(earth_install_configured template file component)
-  foreach(placeholder EARTH_PREFIX EARTH_PROGRAM EARTH_MAP_DIR EARTH_PC_LIBDIR EARTH_PC_INCLUDEDIR)
+  foreach(placeholder EARTH_PREFIX EARTH_PROGRAM EARTH_LIVE_PROGRAM EARTH_MAP_DIR EARTH_PC_LIBDIR EARTH_PC_INCLUDEDIR)
     set(${placeholder} "@${placeholder}@")
   endforeach()
   get_filename_component(name ${file} NAME)
@@ -73,20 +77,30 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/earth.tga ${PROJECT_SOURCE_DIR}/data/ea
 # The desktop entry starts the program by its absolute path in the map's
 # folder, both known only at install time: the prefix may be given then
 # (cmake --install --prefix, CPack's /usr), and its bin/ need not be on PATH.
+# earth-live's entry needs no folder: it finds its maps in share/earth
+# beside its bin/.
 earth_install_configured(${dist}/earth.desktop.in
   ${CMAKE_INSTALL_DATADIR}/applications/${EARTH_APP_ID}.desktop Runtime)
+earth_install_configured(${dist}/earth-live.desktop.in
+  ${CMAKE_INSTALL_DATADIR}/applications/${EARTH_LIVE_APP_ID}.desktop Runtime)
 
-# Icons in the hicolor theme, made by dist/make-icons.
-foreach(size 48 256)
-  install(FILES ${dist}/icons/earth-${size}.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-    RENAME ${EARTH_APP_ID}.png COMPONENT Runtime)
+# Icons in the hicolor theme, made by dist/make-icons, and AppStream
+# metadata, for earth and earth-live.
+foreach(icon earth earth-live)
+  if(icon STREQUAL "earth")
+    set(id ${EARTH_APP_ID})
+  else()
+    set(id ${EARTH_LIVE_APP_ID})
+  endif()
+  foreach(size 48 256)
+    install(FILES ${dist}/icons/${icon}-${size}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+      RENAME ${id}.png COMPONENT Runtime)
+  endforeach()
+  configure_file(${dist}/${icon}.metainfo.xml.in ${CMAKE_BINARY_DIR}/dist/${id}.metainfo.xml @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/dist/${id}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT Runtime)
 endforeach()
-
-# AppStream metadata.
-configure_file(${dist}/earth.metainfo.xml.in ${CMAKE_BINARY_DIR}/dist/${EARTH_APP_ID}.metainfo.xml @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/dist/${EARTH_APP_ID}.metainfo.xml
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT Runtime)
 
 # Man pages, every docs/man/*.1, compressed as Debian wants them (gzip -9n:
 # best compression, no name or time stamp inside).
@@ -201,7 +215,9 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "turning, shaded globe of the Earth
 A desktop program that shows a rotating, shaded globe of the Earth in a
-window, drawn in software through SDL 2, with a world map to show and three
+window, drawn in software through SDL 2, with a world map to show;
+earth-live, which shows the Earth as the sun lights it now, with city
+lights on the night side, in a window or in a picture file; and three
 tools: tga-convert, which turns any TGA image into 32-bit true colour,
 earth-frame, which renders one frame of the globe to a TGA file, and
 tga-view, which shows a TGA image in a window.")

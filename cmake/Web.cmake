@@ -14,8 +14,9 @@ foreach(program earth-frame tga-convert earth-live)
   target_link_options(${program} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
 endforeach()
 
-# Each page's program with the files it reads packed into its .wasm, and the
-# arguments the page gives it when its address has no query:
+# Each page's program with the files it reads packed into its .wasm, its
+# title and the line under it that says what it shows, and the arguments the
+# page gives it when its address has no query:
 #   earth, turn  the bundled map, as earth.tga in the current folder;
 #   tga-view     data/sprite.tga as sprite.tga, the file it is given;
 #   shapes       data/sprite.tga where the scene reads it, at its path in the
@@ -26,15 +27,23 @@ set(sprite ${PROJECT_SOURCE_DIR}/data/sprite.tga)
 set(EARTH_WEB_PAGES earth tga-view)
 set(earth_page_source ${map})
 set(earth_page_path /earth.tga)
+set(earth_page_title "Earth")
+set(earth_page_about "A shaded globe of the Earth, turning by one column of its world map a frame.")
 set(tga-view_page_source ${sprite})
 set(tga-view_page_path /sprite.tga)
 set(tga-view_page_arguments "'sprite.tga'")
+set(tga-view_page_title "TGA view")
+set(tga-view_page_about "A TGA picture at its own size, over a grey checkerboard where it is transparent.")
 if(TARGET turn)
   list(APPEND EARTH_WEB_PAGES turn shapes)
   set(turn_page_source ${map})
   set(turn_page_path /earth.tga)
+  set(turn_page_title "Turn the Earth")
+  set(turn_page_about "The turning globe: drag it with the mouse or a finger, or turn it with the arrow keys; space pauses it.")
   set(shapes_page_source ${sprite})
   set(shapes_page_path ${sprite})
+  set(shapes_page_title "Shapes")
+  set(shapes_page_about "An animated scene drawn on the framework's canvas: a sun, a bouncing ball, a pinwheel, a picture and a caption.")
 endif()
 foreach(program ${EARTH_WEB_PAGES})
   set(source ${${program}_page_source})
@@ -42,6 +51,8 @@ foreach(program ${EARTH_WEB_PAGES})
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${source})
   set(EARTH_PAGE_PROGRAM ${program})
   set(EARTH_PAGE_ARGUMENTS "${${program}_page_arguments}")
+  set(EARTH_PAGE_TITLE "${${program}_page_title}")
+  set(EARTH_PAGE_ABOUT "${${program}_page_about}")
   configure_file(${PROJECT_SOURCE_DIR}/web/page.html.in ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${program}.html @ONLY)
 endforeach()
 
@@ -80,7 +91,7 @@ set(page_checks ${EARTH_NODE} --experimental-websocket ${PROJECT_SOURCE_DIR}/tes
 set(page_environment EARTH_FRAME=${EARTH_HOST_BUILD}/bin/earth-frame EARTH_MAP=${map} EARTH_PICTURE=${sprite})
 file(RELATIVE_PATH bin_folder ${CMAKE_BINARY_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 
-set(checks earth-frames tga-view-draws)
+set(checks earth-frames tga-view-draws page-layout)
 if(TARGET turn)
   list(APPEND checks turn-drag shapes-draws)
   add_test(NAME web_missing-map COMMAND ${page_checks} missing-map)
@@ -99,7 +110,7 @@ if(EARTH_INSTALL)
     "${CMAKE_CPACK_COMMAND} -G ZIP && rm -rf '${unpacked}' && mkdir '${unpacked}' && cd '${unpacked}' && \
      '${CMAKE_COMMAND}' -E tar xf '${CMAKE_BINARY_DIR}/${EARTH_WEB_PACKAGE}.zip'")
   set_tests_properties(web_site_package PROPERTIES LABELS web FIXTURES_SETUP site)
-  set(site_checks earth-frames tga-view-draws)
+  set(site_checks earth-frames tga-view-draws page-layout)
   if(TARGET turn)
     list(APPEND site_checks shapes-draws)
   endif()

@@ -56,10 +56,13 @@ if(EARTH_INSTALL)
   set(CPACK_NSIS_DISPLAY_NAME Earth)
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\earth.exe")
-  # The Start-menu entry starts earth.exe in bin\, where the map is: a
-  # shortcut's working folder is the output path when it is made.
+  # The Start-menu entries start earth.exe in bin\, where the map is (a
+  # shortcut's working folder is the output path when it is made), and
+  # earth-live.exe, which finds its maps beside it, there too. Both leave
+  # the console Windows opens for them (programs/support/OwnConsole.h).
   set(CPACK_NSIS_CREATE_ICONS_EXTRA
-    "  SetOutPath \"$INSTDIR\\bin\"\n  CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Earth.lnk\" \"$INSTDIR\\bin\\earth.exe\"")
-  set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete \"$SMPROGRAMS\\$MUI_TEMP\\Earth.lnk\"")
+    "  SetOutPath \"$INSTDIR\\bin\"\n  CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Earth.lnk\" \"$INSTDIR\\bin\\earth.exe\"\n  CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Earth Live.lnk\" \"$INSTDIR\\bin\\earth-live.exe\"")
+  set(CPACK_NSIS_DELETE_ICONS_EXTRA
+    "  Delete \"$SMPROGRAMS\\$MUI_TEMP\\Earth.lnk\"\n  Delete \"$SMPROGRAMS\\$MUI_TEMP\\Earth Live.lnk\"")
   include(CPack)
 endif()

@@ -15,6 +15,7 @@
 #include "programs/live/LiveWindow.h"
 #include "loop/FrameClock.h"
 #include "loop/FrameLoop.h"
+#include "programs/support/OwnConsole.h"
 #include "programs/support/Program.h"
 
 using namespace earth;
@@ -80,6 +81,7 @@ void ShowWindow(const live::LiveOptions& options, std::unique_ptr<live::LiveScen
 // period. main keeps the two-argument form that SDL's main wrapper calls
 // where the platform has one (see earth.cpp).
 int main(int argc, char* argv[]) {
+    LeaveOwnConsole("Earth Live");
     std::vector<std::string> arguments(argv + 1, argv + argc);
     live::ParsedOptions parsed = live::ParseLiveOptions(arguments);
     if (!parsed.failure.empty()) Fail(parsed.failure);

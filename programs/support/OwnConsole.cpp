@@ -7,36 +7,41 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+namespace earth {
 namespace {
 
 const char* boxTitle = nullptr;
-// The temporary file standard output and error go to, as a C runtime
-// descriptor; deleted by the system once the process has closed it.
-int capture = -1;
+// The temporary file that standard output and error go to, as a C runtime
+// descriptor; the system deletes the file once the process has closed it.
+int captured = -1;
+
+// The most of the captured text a message box shows.
+const size_t kMostShown = 65536;
 
 // Shows what the program wrote, if anything, in a message box.
 void ShowCapturedText() {
     std::fflush(stdout);
     std::fflush(stderr);
-    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(capture));
+    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(captured));
     std::string text;
     char chunk[4096];
     DWORD read = 0;
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    while (text.size() < 65536 && ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) {
+    while (text.size() < kMostShown && ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) {
         text.append(chunk, read);
     }
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (!text.empty()) MessageBoxA(nullptr, text.c_str(), boxTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-// Opens a temporary file that the system deletes when it is closed, as a C
-// runtime descriptor, or -1.
-int OpenCapture() {
+// A temporary file that the system deletes when it is closed, open for
+// reading and writing as a C runtime descriptor; -1 when none can be made.
+int OpenTemporaryFile() {
     char folder[MAX_PATH];
     char path[MAX_PATH];
     DWORD length = GetTempPathA(MAX_PATH, folder);
@@ -54,21 +59,25 @@ int OpenCapture() {
 void LeaveOwnConsole(const char* title) {
     DWORD processes[2];
     if (GetConsoleWindow() == nullptr || GetConsoleProcessList(processes, 2) != 1) return;
-    const bool onConsole = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
+    const bool writesToConsole = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
     FreeConsole();
-    if (!onConsole) return;
-    capture = OpenCapture();
-    if (capture < 0) return;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _dup2(capture, _fileno(stdout));
-    _dup2(capture, _fileno(stderr));
+    if (!writesToConsole) return;
+    captured = OpenTemporaryFile();
+    if (captured < 0) return;
+    _dup2(captured, _fileno(stdout));
+    _dup2(captured, _fileno(stderr));
     boxTitle = title;
     std::atexit(ShowCapturedText);
 }
 
+}  // namespace earth
+
 #else
 
+namespace earth {
+
 void LeaveOwnConsole(const char*) {}
+
+}  // namespace earth
 
 #endif

@@ -24,6 +24,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/GlobeWindows.h"
@@ -344,11 +345,48 @@ std::set<std::string> FilesUnder(const std::string& folder) {
     return files;
 }
 
+// The viewable console windows: those of Wine's console host, which it
+// shows for a console program that Explorer or `start` gives a console of
+// its own.
+std::vector<NamedWindow> ConsoleWindows(XServer& x) {
+    std::vector<NamedWindow> consoles;
+    for (const NamedWindow& named : x.ViewableWindows()) {
+        if (named.className == "conhost.exe") consoles.push_back(named);
+    }
+    return consoles;
+}
+
+// Waits a moment for the console windows to go (Windows makes the console
+// before the program runs, which then leaves it), and expects none.
+void ExpectNoConsoleWindow(XServer& x, const std::string& entry) {
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+    std::vector<NamedWindow> consoles = ConsoleWindows(x);
+    while (!consoles.empty() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        consoles = ConsoleWindows(x);
+    }
+    for (const NamedWindow& console : consoles) {
+        ADD_FAILURE() << entry << " left a console window open, titled " << console.title;
+    }
+}
+
+// Recognises earth-live's window as it opens without options: of its frame's
+// default size, 1024 x 768 (a message box titled as it is would be
+// smaller), showing something other than black.
+std::optional<size_t> LiveWindowShown(const Image& shot) {
+    if (shot.width != 1024 || shot.height != 768) return std::nullopt;
+    for (const CColor& pixel : shot.pixels) {
+        if (pixel.r || pixel.g || pixel.b) return 0;
+    }
+    return std::nullopt;
+}
+
 // The Windows installer, installed silently on a Wine drive of its own as a
 // user would run it, then uninstalled the same way: everything the ZIP holds
-// goes under Program Files with an uninstaller, the Start menu gets an entry
-// that starts earth.exe where the map is, the uninstaller is registered with
-// Windows, and the uninstaller removes all of it.
+// goes under Program Files with an uninstaller, the Start menu gets entries
+// that start earth.exe where the map is and earth-live.exe, each opening its
+// window and no console window, the uninstaller is registered with Windows,
+// and the uninstaller removes all of it.
 class ForeignInstaller : public ForeignBuild {
 protected:
     void SetUp() override {
@@ -372,6 +410,28 @@ protected:
         return RunOnTheDrive({"reg", "query", kUninstallKey}).status == 0;
     }
 
+    // Opens the Start-menu entry as Explorer does: the shortcut resolved by
+    // the shell, and a console program given a new console of its own (no
+    // /b), which Wine's console host shows in a window. Expects the window
+    // titled title of the entry's program to show what recognise knows and
+    // no console window to stay beside it, then closes the window as a user
+    // would and expects the drive's programs to end. (`start` returns once
+    // the shortcut is opened, with no handle on the program it started:
+    // `wineserver -w` runs until the program has ended.)
+    void ExpectEntryOpensItsWindowAlone(const std::string& entry, const std::string& title,
+                                        const Recogniser& recognise, const std::string& what) {
+        Finished opened = RunCommand(ThroughRunner({"start", "/unix", startMenu + "/" + entry}), dir.Path(),
+                                     x.ProgramEnv());
+        ASSERT_EQ(opened.status, 0) << entry << ": " << opened.out << opened.err;
+        Process waiter({Environment("EARTH_WINESERVER"), "-w"}, dir.Path(), x.ProgramEnv());
+        Shown shown = ExpectWindowShows(x, title, waiter, recognise, what, dir.Path());
+        ExpectNoConsoleWindow(x, entry);
+        if (shown.window) x.RequestClose(shown.window);
+        std::optional<int> status = waiter.WaitUntil(Clock::now() + kPatience);
+        ASSERT_TRUE(status) << entry << ": the program still runs after the close request";
+        EXPECT_TRUE(ExitedWith(*status, 0)) << "wineserver -w " << DescribeStatus(*status);
+    }
+
     const std::string kUninstallKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Earth";
     const std::string drive = Environment("WINEPREFIX") + "/drive_c";
     const std::string installed = drive + "/Program Files/Earth";
@@ -387,7 +447,7 @@ std::string OnDrive(const std::string& drive, std::string path) {
     return drive + path;
 }
 
-TEST_F(ForeignInstaller, InstallsWhatTheZipHoldsStartsTheGlobeFromTheStartMenuAndUninstallsIt) {
+TEST_F(ForeignInstaller, InstallsWhatTheZipHoldsOpensTheWindowsFromTheStartMenuAndUninstallsIt) {
     Finished install = RunOnTheDrive({Environment("EARTH_FOREIGN_INSTALLER"), "/S"});
     ASSERT_EQ(install.status, 0) << install.out << install.err;
 
@@ -401,25 +461,21 @@ TEST_F(ForeignInstaller, InstallsWhatTheZipHoldsStartsTheGlobeFromTheStartMenuAn
     EXPECT_TRUE(Registered()) << kUninstallKey << " is not in the registry";
 
     std::set<std::string> menu = FilesUnder(startMenu);
-    ASSERT_EQ(menu, (std::set<std::string>{"Earth.lnk", "Uninstall.lnk"}));
-    Shortcut earthEntry = ReadShortcut(startMenu + "/Earth.lnk");
-    EXPECT_EQ(OnDrive(drive, earthEntry.target), installed + "/bin/earth.exe");
-    EXPECT_EQ(OnDrive(drive, earthEntry.workingFolder), installed + "/bin");
+    ASSERT_EQ(menu, (std::set<std::string>{"Earth.lnk", "Earth Live.lnk", "Uninstall.lnk"}));
+    for (const auto& [entry, program] : std::map<std::string, std::string>{{"Earth.lnk", "earth.exe"},
+                                                                           {"Earth Live.lnk", "earth-live.exe"}}) {
+        Shortcut shortcut = ReadShortcut(startMenu + "/" + entry);
+        EXPECT_EQ(OnDrive(drive, shortcut.target), installed + "/bin/" + program) << entry;
+        EXPECT_EQ(OnDrive(drive, shortcut.workingFolder), installed + "/bin") << entry;
+    }
 
-    // earth.exe started as the entry starts it (but in this console: it is
-    // a console program, which would get a console window of its own on top
-    // of the globe) shows earth-frame's frames of the installed map, and
-    // ends when its window is closed.
+    // The globe shows earth-frame's frames of the installed map.
     const std::string mapPath = installed + "/bin/earth.tga";
     Image map = LoadTga(mapPath);
-    Process earth(ThroughRunner({"start", "/b", "/wait", "/d", earthEntry.workingFolder, earthEntry.target}), dir.Path(),
-                  x.ProgramEnv());
-    Shown shown = ExpectWindowShows(x, "Earth", earth, EarthFrames(kEarthFrame, dir.Path(), mapPath, map),
-                                    "a frame of earth-frame", dir.Path());
-    if (shown.window) x.RequestClose(shown.window);
-    std::optional<int> status = earth.WaitUntil(Clock::now() + kPatience);
-    ASSERT_TRUE(status) << "earth still runs after the close request";
-    EXPECT_TRUE(ExitedWith(*status, 0)) << DescribeStatus(*status) << "; " << earth.Stdout() << earth.Stderr();
+    ExpectEntryOpensItsWindowAlone("Earth.lnk", "Earth", EarthFrames(kEarthFrame, dir.Path(), mapPath, map),
+                                   "a frame of earth-frame");
+    // The Earth now, from the bundled maps it finds beside it.
+    ExpectEntryOpensItsWindowAlone("Earth Live.lnk", "Earth Live", LiveWindowShown, "the lit globe at 1024 x 768");
 
     Finished uninstall = RunOnTheDrive({installed + "/Uninstall.exe", "/S"});
     EXPECT_EQ(uninstall.status, 0) << uninstall.out << uninstall.err;

@@ -116,13 +116,14 @@ export async function LaunchChromium() {
         // Calls listener with every event of the browser and its pages.
         listen(listener) { listeners.push(listener); },
         // A new page of width x height CSS pixels; script, if given, runs in
-        // it before any of the page's own.
-        async open(url, width, height, script = '') {
+        // it before any of the page's own. device may make it a phone's:
+        // { deviceScaleFactor: 3, mobile: true } (a mobile page lays out at
+        // the width its viewport declares, else wider than the screen).
+        async open(url, width, height, script = '', device = { deviceScaleFactor: 1, mobile: false }) {
             const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
             const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
             const page = new Page(this, sessionId);
-            await page.send('Emulation.setDeviceMetricsOverride',
-                { width, height, deviceScaleFactor: 1, mobile: false });
+            await page.send('Emulation.setDeviceMetricsOverride', { width, height, ...device });
             if (script) await page.send('Page.addScriptToEvaluateOnNewDocument', { source: script });
             await page.send('Page.enable');
             await page.send('Page.navigate', { url });

@@ -168,7 +168,7 @@ std::string XServer::NameOf(Window window, Atom property) {
     return name;
 }
 
-void XServer::CollectWindows(Window parent, const std::string& title, std::vector<Window>& found) {
+void XServer::CollectWindows(Window parent, std::vector<NamedWindow>& found) {
     Window root;
     Window parentOfParent;
     Window* children = nullptr;
@@ -178,11 +178,17 @@ void XServer::CollectWindows(Window parent, const std::string& title, std::vecto
     for (unsigned int i = 0; i < count; ++i) {
         Window child = children[i];
         XWindowAttributes attributes;
-        bool viewable = XGetWindowAttributes(display, child, &attributes) && attributes.map_state == IsViewable;
-        if (viewable && (NameOf(child, XA_WM_NAME) == title || NameOf(child, netWmName) == title)) {
-            found.push_back(child);
+        if (XGetWindowAttributes(display, child, &attributes) && attributes.map_state == IsViewable) {
+            NamedWindow named{child, NameOf(child, XA_WM_NAME), ""};
+            if (named.title.empty()) named.title = NameOf(child, netWmName);
+            // WM_CLASS holds two strings, each ended by a NUL: the instance's
+            // name, then the class.
+            std::string classes = NameOf(child, XA_WM_CLASS);
+            size_t end = classes.find('\0');
+            if (end != std::string::npos) named.className = classes.substr(end + 1, classes.find('\0', end + 1) - end - 1);
+            found.push_back(named);
         }
-        CollectWindows(child, title, found);
+        CollectWindows(child, found);
     }
     if (children) XFree(children);
 }
@@ -190,7 +196,16 @@ void XServer::CollectWindows(Window parent, const std::string& title, std::vecto
 std::vector<Window> XServer::FindWindows(const std::string& title) {
     TakeEvents();
     std::vector<Window> found;
-    CollectWindows(DefaultRootWindow(display), title, found);
+    Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+    for (const NamedWindow& named : ViewableWindows()) {
+        if (named.title == title || NameOf(named.window, netWmName) == title) found.push_back(named.window);
+    }
+    return found;
+}
+
+std::vector<NamedWindow> XServer::ViewableWindows() {
+    std::vector<NamedWindow> found;
+    CollectWindows(DefaultRootWindow(display), found);
     return found;
 }
 

@@ -23,6 +23,15 @@ namespace earth::kit {
 // An X window id (Xlib's Window).
 using Window = unsigned long;
 
+// A viewable window: its title (WM_NAME, else _NET_WM_NAME) and its class,
+// the second string of WM_CLASS (Wine names it after the window's program,
+// "earth.exe", "conhost.exe").
+struct NamedWindow {
+    Window window = 0;
+    std::string title;
+    std::string className;
+};
+
 // A private X server (Xvfb, no TCP) with one screen of the given geometry,
 // on a display number it chooses itself, so servers started in parallel
 // never share a screen, and one client connection to it. From the start, the
@@ -54,6 +63,8 @@ public:
     int WindowsCreated();
     // Every viewable window whose WM_NAME or _NET_WM_NAME is title.
     std::vector<Window> FindWindows(const std::string& title);
+    // Every viewable window, at any depth, with its title and class.
+    std::vector<NamedWindow> ViewableWindows();
     // The window's size from XGetWindowAttributes.
     std::pair<int, int> WindowSize(Window window);
     // The screen's size in pixels.
@@ -89,7 +100,7 @@ private:
     void Start(const std::string& screen);
     void Connect();
     std::string NameOf(Window window, unsigned long property);
-    void CollectWindows(Window parent, const std::string& title, std::vector<Window>& found);
+    void CollectWindows(Window parent, std::vector<NamedWindow>& found);
     unsigned KeycodeOf(const std::string& keysym);
     // Takes the events the connection watches: counts the creations, serves
     // the full-screen requests.

@@ -18,8 +18,18 @@
 //                 carries in a canvas of the picture's size
 //                 and draws something other than black there
 //   shapes-draws  shapes.html draws its scene, 480 x 360, other than black
+//   page-layout   every page of the site (every .html file in its folder),
+//                 on a phone's screen (390 x 844 CSS pixels, device scale 3,
+//                 a mobile page): laid out at the device's width, which it
+//                 declares, with no sideways scrolling, a title and a line
+//                 on what it shows above the canvas, the canvas centred and
+//                 shown whole, scaled down by CSS alone (its pixels are the
+//                 program's: earth.html's frame read back is earth-frame's);
+//                 and on a desktop's (1280 x 900), the canvas centred at one
+//                 canvas pixel a CSS pixel
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
 
 import { Difference, EarthFrame, LaunchChromium, StartServer } from '../support/Browser.mjs';
 
@@ -61,13 +71,25 @@ const kNextOffsets = `new Promise((resolve) => {
 
 const kOffset = `Number(document.getElementById('canvas').dataset.offset)`;
 
+// Where the page shows the canvas, in CSS pixels.
+const kCanvasBox = `(() => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    return { x: box.left, y: box.top, width: box.width, height: box.height };
+})()`;
+
+// A screenshot of the canvas where the page shows it.
+async function CanvasShot(page) {
+    const box = await page.evaluate(kCanvasBox);
+    return page.screenshot(box.x, box.y, box.width, box.height);
+}
+
 function ExpectFrame(shown, offset, where) {
     const difference = Difference(shown, EarthFrame(earthFrame, map, W, offset));
     assert.equal(difference, null, `${where}, offset ${offset}: ${difference}`);
 }
 
 async function OpenStarted(browser, page) {
-    const opened = await browser.open(`${server.origin}${sitePath}${page}`, N + 64, N + 64);
+    const opened = await browser.open(`${server.origin}${sitePath}${page}`, N + 64, N + 160);
     await opened.waitFor(`document.getElementById('canvas').dataset.offset !== undefined`);
     return opened;
 }
@@ -86,7 +108,7 @@ async function EarthFrames(browser) {
     // The screenshot falls between two reads of the offset: it shows the
     // frame of one of the offsets between them.
     const before = await page.evaluate(kOffset);
-    const screenshot = await page.screenshot(0, 0, N, N);
+    const screenshot = await CanvasShot(page);
     const after = await page.evaluate(kOffset);
     const candidates = [];
     for (let offset = before; ; offset = (offset + W - 1) % W) {
@@ -117,22 +139,26 @@ async function TurnDrag(browser) {
     await Key(page, 'keyDown', ' ', 'Space', 32);
     await Key(page, 'keyUp', ' ', 'Space', 32);
     const paused = await SettledOffset(page);
-    ExpectFrame(await page.screenshot(0, 0, N, N), paused, 'paused');
+    ExpectFrame(await CanvasShot(page), paused, 'paused');
 
     // The mouse, 137 pixels to the right in steps: the surface follows it.
-    const y = N / 2;
-    await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x: 100, y, button: 'left', buttons: 1, clickCount: 1 });
+    const box = await page.evaluate(kCanvasBox);
+    const y = box.y + N / 2;
+    const left = box.x;
+    await page.send('Input.dispatchMouseEvent',
+        { type: 'mousePressed', x: left + 100, y, button: 'left', buttons: 1, clickCount: 1 });
     for (let x = 110; x <= 237; x += 10) {
-        await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y, button: 'left', buttons: 1 });
+        await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: left + x, y, button: 'left', buttons: 1 });
     }
-    await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: 237, y, button: 'left', buttons: 1 });
-    await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: 237, y, button: 'left', buttons: 0, clickCount: 1 });
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: left + 237, y, button: 'left', buttons: 1 });
+    await page.send('Input.dispatchMouseEvent',
+        { type: 'mouseReleased', x: left + 237, y, button: 'left', buttons: 0, clickCount: 1 });
     const dragged = await SettledOffset(page);
     assert.equal(dragged, (paused - 137 + W) % W, `dragged from offset ${paused}`);
-    ExpectFrame(await page.screenshot(0, 0, N, N), dragged, 'after the mouse drag');
+    ExpectFrame(await CanvasShot(page), dragged, 'after the mouse drag');
 
     // A finger, 60 pixels to the left.
-    const point = (x) => [{ x, y, id: 1 }];
+    const point = (x) => [{ x: left + x, y, id: 1 }];
     await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(300) });
     for (let x = 290; x >= 240; x -= 10) {
         await page.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(x) });
@@ -140,7 +166,7 @@ async function TurnDrag(browser) {
     await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     const touched = await SettledOffset(page);
     assert.equal(touched, (dragged + 60) % W, `dragged by a finger from offset ${dragged}`);
-    ExpectFrame(await page.screenshot(0, 0, N, N), touched, 'after the finger drag');
+    ExpectFrame(await CanvasShot(page), touched, 'after the finger drag');
 
     // Space again: it turns by itself once more.
     await Key(page, 'keyDown', ' ', 'Space', 32);
@@ -150,7 +176,7 @@ async function TurnDrag(browser) {
 }
 
 async function MissingMap(browser) {
-    const page = await browser.open(`${server.origin}${sitePath}turn.html?nowhere.tga`, N + 64, N + 64);
+    const page = await browser.open(`${server.origin}${sitePath}turn.html?nowhere.tga`, N + 64, N + 160);
     const status = await page.waitFor(`document.body.dataset.status`);
     assert.equal(status, '1');
     assert.equal(await page.evaluate(`document.getElementById('line').textContent`),
@@ -160,15 +186,16 @@ async function MissingMap(browser) {
 // Opens page, waits for its canvas to be width x height (or the program to
 // end), and expects the program to run on and a screenshot of the canvas to show a pixel other than
 // black: the first frames may come before the program's first is presented.
+// The page is wide enough for its title and line above the canvas.
 async function Draws(browser, page, width, height) {
-    const opened = await browser.open(`${server.origin}${sitePath}${page}`, width + 64, height + 64);
+    const opened = await browser.open(`${server.origin}${sitePath}${page}`, Math.max(width + 64, 640), height + 160);
     await opened.waitFor(`(() => { const canvas = document.getElementById('canvas');
         return document.body.dataset.status !== undefined
             || (canvas.width === ${width} && canvas.height === ${height}); })()`);
     for (let tries = 0; tries < 100; tries++) {
         assert.equal(await opened.evaluate(`document.body.dataset.status`), undefined,
             await opened.evaluate(`document.getElementById('line').textContent`));
-        const shot = await opened.screenshot(0, 0, width, height);
+        const shot = await CanvasShot(opened);
         assert.equal(`${shot.width}x${shot.height}`, `${width}x${height}`);
         for (let p = 0; p < width * height; p++) {
             if (shot.data[p * 4] || shot.data[p * 4 + 1] || shot.data[p * 4 + 2]) return;
@@ -187,9 +214,85 @@ async function ShapesDraws(browser) {
     await Draws(browser, 'shapes.html', 480, 360);
 }
 
+// Whether the page's program has sized the canvas (from the element's
+// default 300 x 150) or ended.
+const kStarted = `(() => {
+    const canvas = document.getElementById('canvas');
+    return document.body.dataset.status !== undefined || canvas.width !== 300 || canvas.height !== 150;
+})()`;
+
+// What the page shows of itself, in the next animation callback: its layout
+// and the canvas's.
+const kLayout = `new Promise((resolve) => requestAnimationFrame(() => {
+    const canvas = document.getElementById('canvas');
+    const box = canvas.getBoundingClientRect();
+    resolve({
+        status: document.body.dataset.status, innerWidth, scrollWidth: document.documentElement.scrollWidth,
+        heading: document.querySelector('h1')?.textContent,
+        about: document.getElementById('about')?.textContent,
+        width: canvas.width, height: canvas.height,
+        left: box.left, right: box.right, shownWidth: box.width, shownHeight: box.height,
+    });
+}))`;
+
+// Opens page on a screen of width x height CSS pixels and device, checks
+// what holds on any screen, and returns its layout.
+async function Layout(browser, page, width, height, device) {
+    const opened = await browser.open(`${server.origin}${sitePath}${page}`, width, height, '', device);
+    await opened.waitFor(kStarted);
+    const layout = await opened.evaluate(kLayout);
+    const where = `${page} at ${width} x ${height}, device scale ${device.deviceScaleFactor}`;
+    assert.equal(layout.status, undefined, `${where}: the program ended`);
+    assert.equal(layout.innerWidth, width, `${where}: laid out ${layout.innerWidth} CSS pixels wide`);
+    assert.ok(layout.scrollWidth <= layout.innerWidth,
+        `${where}: ${layout.scrollWidth} CSS pixels wide, it scrolls sideways`);
+    // (The document's title becomes the program's window title once it runs.)
+    assert.ok(layout.heading, `${where}: no title above the canvas`);
+    assert.ok(layout.about, `${where}: no line on what the page shows`);
+    assert.ok(layout.left >= 0 && layout.right <= width, `${where}: the canvas spans ${layout.left} ... ${layout.right}`);
+    assert.ok(Math.abs(layout.left - (width - layout.right)) <= 0.5,
+        `${where}: the canvas is not centred: ${layout.left} ... ${layout.right}`);
+    // Scaled as a whole: the same shape as its pixels.
+    assert.ok(Math.abs(layout.shownHeight * layout.width - layout.shownWidth * layout.height) <= layout.width,
+        `${where}: a ${layout.width} x ${layout.height} canvas shown ${layout.shownWidth} x ${layout.shownHeight}`);
+    return { opened, layout, where, screenWidth: width };
+}
+
+// earth.html's frames read back from a canvas page, as earth-frame's.
+async function ExpectEarthFrames(page, where) {
+    for (let k = 0; k < 2; k++) {
+        const shown = await page.evaluate(kReadBack);
+        shown.data = Buffer.from(shown.pixels, 'base64');
+        ExpectFrame(shown, shown.offset, `${where}, read back in an animation callback`);
+    }
+}
+
+async function PageLayout(browser) {
+    const pages = readdirSync(join(site, sitePath)).filter((name) => name.endsWith('.html')).sort();
+    assert.ok(pages.includes('earth.html'), `the site's pages: ${pages}`);
+    for (const page of pages) {
+        // (A page's animation callbacks stop once another page opens.)
+        const phone = await Layout(browser, page, 390, 844, { deviceScaleFactor: 3, mobile: true });
+        if (page === 'earth.html') {
+            assert.equal(phone.layout.width, N, `${page}: a canvas of ${phone.layout.width} pixels`);
+            await ExpectEarthFrames(phone.opened, phone.where);
+        }
+        const desktop = await Layout(browser, page, 1280, 900, { deviceScaleFactor: 1, mobile: false });
+        // The program's pixels, whatever the screen: the canvas keeps its size.
+        assert.equal(`${phone.layout.width}x${phone.layout.height}`, `${desktop.layout.width}x${desktop.layout.height}`,
+            `${page}: its canvas on the phone`);
+        // Scaled only to fit: whole on the desktop, and on the phone when it fits.
+        for (const { layout, where, screenWidth } of [desktop, phone]) {
+            if (layout.width > screenWidth) continue;
+            assert.equal(`${layout.shownWidth}x${layout.shownHeight}`, `${layout.width}x${layout.height}`,
+                `${where}: the canvas is scaled`);
+        }
+    }
+}
+
 const cases = {
     'earth-frames': EarthFrames, 'turn-drag': TurnDrag, 'missing-map': MissingMap,
-    'tga-view-draws': TgaViewDraws, 'shapes-draws': ShapesDraws,
+    'tga-view-draws': TgaViewDraws, 'shapes-draws': ShapesDraws, 'page-layout': PageLayout,
 };
 const tested = cases[process.argv[2]];
 if (!tested) throw new Error(`no case ${process.argv[2]}; cases: ${Object.keys(cases)}`);
