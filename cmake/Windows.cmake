@@ -11,7 +11,7 @@
 # the sdl library: a test program's main is GoogleTest's, which SDL leaves
 # alone, and SDL2main's would stand in its way.
 set_property(TARGET SDL2::SDL2main APPEND PROPERTY INTERFACE_LINK_LIBRARIES SDL2::SDL2)
-foreach(program earth tga-view turn shapes)
+foreach(program earth earth-live tga-view turn shapes)
   if(TARGET ${program})
     target_link_libraries(${program} PRIVATE SDL2::SDL2main)
   endif()

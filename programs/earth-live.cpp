@@ -1,6 +1,9 @@
+#include <SDL.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +12,9 @@
 #include "programs/live/FrameFile.h"
 #include "programs/live/LiveOptions.h"
 #include "programs/live/LiveScene.h"
+#include "programs/live/LiveWindow.h"
+#include "loop/FrameClock.h"
+#include "loop/FrameLoop.h"
 #include "programs/support/Program.h"
 
 using namespace earth;
@@ -50,10 +56,29 @@ void WriteFrame(const live::LiveOptions& options, live::LiveScene& scene, double
     if (!failure.empty()) Fail(failure);
 }
 
+// Shows the frames in the window until it is closed or Escape is pressed.
+// Natively the window paces itself, so the loop adds no pause of its own. In
+// a browser the loop leaves main for good (RunFrames): the window and the
+// scene stay on the heap for the page's life.
+void ShowWindow(const live::LiveOptions& options, std::unique_ptr<live::LiveScene> scene, double start) {
+    static earth::SteadyClock steady;
+#ifdef __EMSCRIPTEN__
+    live::LiveScene* kept = scene.release();
+    earth::RunFrames(*new live::LiveWindow(options, *kept, start, steady, Fail), steady);
+#else
+    live::LiveWindow window(options, *scene, start, steady, Fail);
+    earth::FrameRunner runner(window, steady);
+    while (runner.Step()) {
+    }
+#endif
+}
+
 }  // namespace
 
-// earth-live --output FILE [OPTION]...: the Earth lit as the sun lights it
-// at a moment, written to a picture file, once or at every period.
+// earth-live [--output FILE] [OPTION]...: the Earth lit as the sun lights it
+// at a moment, in a window, or written to a picture file, once or at every
+// period. main keeps the two-argument form that SDL's main wrapper calls
+// where the platform has one (see earth.cpp).
 int main(int argc, char* argv[]) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     live::ParsedOptions parsed = live::ParseLiveOptions(arguments);
@@ -73,15 +98,17 @@ int main(int argc, char* argv[]) {
         const std::string day = options.map.empty() ? Bundled(folders, kDayMap, "--map") : "";
         const std::string night =
             options.night.empty() && !options.nightNone ? Bundled(folders, kNightMap, "--night") : "";
-        live::LiveScene scene;
-        std::string failure = scene.Load(options, day, night);
-        if (failure.empty()) failure = scene.Fit(options.width, options.height, live::RadiusOf(options));
+        auto scene = std::make_unique<live::LiveScene>();
+        std::string failure = scene->Load(options, day, night);
         if (!failure.empty()) Fail(failure);
-        std::vector<CColor> picture((size_t)options.width * (size_t)options.height);
-
         const double realStart = Now();
         const double start = options.hasTime ? (double)options.time : realStart;
-        WriteFrame(options, scene, start, 0, picture);
+        if (options.output.empty()) return ShowWindow(options, std::move(scene), start);
+
+        failure = scene->Fit(options.width, options.height, live::RadiusOf(options), options.centerLatitude);
+        if (!failure.empty()) Fail(failure);
+        std::vector<CColor> picture((size_t)options.width * (size_t)options.height);
+        WriteFrame(options, *scene, start, 0, picture);
         if (options.everySeconds <= 0) return;
         std::signal(SIGINT, RequestStop);
         std::signal(SIGTERM, RequestStop);
@@ -89,7 +116,7 @@ int main(int argc, char* argv[]) {
             const double due = realStart + (double)frame * options.everySeconds;
             while (!stopRequested && Now() < due) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (stopRequested) break;
-            WriteFrame(options, scene, start, Now() - realStart, picture);
+            WriteFrame(options, *scene, start, Now() - realStart, picture);
         }
     }, FailureForm::StandardError);
 }

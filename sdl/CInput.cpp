@@ -44,6 +44,8 @@ void CInput::NewFrame() {
         button.dragX = button.dragY = 0;
     }
     wheelX = wheelY = 0;
+    for (FingerState& finger : fingers) finger.pressed = finger.released = false;
+    windowState.resized = windowState.exposed = false;
 }
 
 void CInput::Delay(Uint32 ms) { SDL.Delay(ms); }
@@ -67,8 +69,13 @@ void CInput::Record(const SDL_Event& event) {
     case SDL_MOUSEWHEEL:
         RecordWheel(event.wheel);
         break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        RecordFinger(event.tfinger);
+        break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseEverything();
+        RecordWindow(event.window);
         break;
     default:
         break;
@@ -87,8 +94,15 @@ void CInput::RecordKey(const SDL_KeyboardEvent& key) {
 void CInput::RecordButton(const SDL_MouseButtonEvent& button) {
     if (button.button == 0 || button.button >= kMouseButtonCount) return;
     MouseButtonState& state = mouseButtons[button.button];
-    if (button.type == SDL_MOUSEBUTTONDOWN) Press(state);
-    else Release(state);
+    if (button.type == SDL_MOUSEBUTTONDOWN) {
+        Press(state);
+        state.pressX = button.x;
+        state.pressY = button.y;
+    } else {
+        Release(state);
+        state.releaseX = button.x;
+        state.releaseY = button.y;
+    }
 }
 
 void CInput::RecordMotion(const SDL_MouseMotionEvent& motion) {
@@ -107,9 +121,62 @@ void CInput::RecordWheel(const SDL_MouseWheelEvent& wheel) {
     wheelY += sign * wheel.y;
 }
 
+// A finger is found by its id among those held or lifted in this frame. A
+// landing one takes the first element untouched in this frame, or else the
+// first lifted in it, whose release it then replaces.
+void CInput::RecordFinger(const SDL_TouchFingerEvent& finger) {
+    FingerState* state = nullptr;
+    if (finger.type == SDL_FINGERDOWN) {
+        for (FingerState& free : fingers) {
+            if (!state && !free.held && !free.pressed && !free.released) state = &free;
+        }
+        for (FingerState& lifted : fingers) {
+            if (!state && !lifted.held && !lifted.pressed) state = &lifted;
+        }
+        if (!state) return;
+        *state = FingerState{finger.fingerId, false, false, false, finger.x, finger.y};
+        Press(*state);
+        return;
+    }
+    for (FingerState& known : fingers) {
+        if (known.held && known.id == finger.fingerId) state = &known;
+    }
+    if (!state) return;
+    state->x = finger.x;
+    state->y = finger.y;
+    if (finger.type == SDL_FINGERUP) Release(*state);
+}
+
+void CInput::RecordWindow(const SDL_WindowEvent& window) {
+    switch (window.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        ReleaseEverything();
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        windowState.resized = true;
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        windowState.exposed = true;
+        windowState.hidden = false;
+        break;
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        windowState.hidden = true;
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        windowState.hidden = false;
+        break;
+    default:
+        break;
+    }
+}
+
 void CInput::ReleaseEverything() {
     for (KeyState& key : keys) Release(key);
     for (MouseButtonState& button : mouseButtons) Release(button);
+    for (FingerState& finger : fingers) Release(finger);
 }
 
 }  // namespace earth

@@ -23,18 +23,47 @@ struct MouseButtonState {
     bool released;
     int dragX;
     int dragY;
+    // Where the pointer was at the last press and the last release (window
+    // coordinates), kept until the next ones.
+    int pressX;
+    int pressY;
+    int releaseX;
+    int releaseY;
+};
+
+// One finger on a touch surface, as a key, and where it is: x and y from 0
+// to 1 across the window (SDL's normalised coordinates), its last place
+// until it lands again. A finger that lands and lifts within one frame is
+// pressed and released but not held.
+struct FingerState {
+    SDL_FingerID id;
+    bool held;
+    bool pressed;
+    bool released;
+    float x;
+    float y;
+};
+
+// The window as the system has shown it: whether its size changed or its
+// content was lost (exposed) since the last frame, and whether it is hidden
+// or minimised now, when nothing drawn in it can be seen.
+struct WindowState {
+    bool resized;
+    bool exposed;
+    bool hidden;
 };
 
 // What the event queue has told the program: a quit request, the last mouse
-// position, the keys by SDL scancode, the mouse buttons and the wheel.
+// position, the keys by SDL scancode, the mouse buttons, the wheel, the
+// fingers on a touch surface and the window's state.
 //
 // A frame of a program that wants every event: NewFrame, which forgets what
 // happened since the last frame, then PollEvents, which takes every queued
 // event, then read the fields. Poll takes at most one event per call and
 // records it in the same way.
 //
-// When the window loses the keyboard focus, every held key and mouse button
-// is released (held false, released true): the key-up or button-up that
+// When the window loses the keyboard focus, every held key, mouse button and
+// finger is released (held false, released true): the key-up or button-up that
 // follows while another window has the focus never reaches this program, and
 // a key held through the switch would otherwise stay held. A repeat of a key
 // released that way is still not a press; the key counts again at its next
@@ -45,6 +74,10 @@ public:
     // _RIGHT, _X1 and _X2 (1 ... 5); element 0 stays unused, and so do
     // buttons beyond X2.
     static const int kMouseButtonCount = SDL_BUTTON_X2 + 1;
+    // Element count of fingers: a finger that lands takes an element not
+    // held (one untouched in this frame first), and fingers beyond that many
+    // at once are not recorded.
+    static const int kFingerCount = 5;
 
     int mouseX;
     int mouseY;
@@ -55,16 +88,20 @@ public:
     // positive away from the user, whatever way the system flips it.
     int wheelX;
     int wheelY;
+    FingerState fingers[kFingerCount];
+    WindowState windowState;
 
     // Nothing held, pressed or moved, the pointer at (0, 0), no quit.
-    CInput() : mouseX(0), mouseY(0), quit(false), keys(), mouseButtons(), wheelX(0), wheelY(0) {}
+    CInput()
+        : mouseX(0), mouseY(0), quit(false), keys(), mouseButtons(), wheelX(0), wheelY(0), fingers(), windowState() {}
 
     // Takes at most one event from SDL's queue and records it.
     void Poll();
     // Takes every event in SDL's queue and records each, oldest first.
     void PollEvents();
-    // Starts a new frame: clears the presses, releases, drags and wheel
-    // movement recorded so far. Held keys and buttons stay held.
+    // Starts a new frame: clears the presses, releases, drags, wheel
+    // movement and window changes recorded so far. Held keys, buttons and
+    // fingers stay held, and a hidden window hidden.
     void NewFrame();
     // True once a quit event has been taken.
     bool QuitRequested() const { return quit; }
@@ -77,6 +114,8 @@ private:
     void RecordButton(const SDL_MouseButtonEvent& button);
     void RecordMotion(const SDL_MouseMotionEvent& motion);
     void RecordWheel(const SDL_MouseWheelEvent& wheel);
+    void RecordFinger(const SDL_TouchFingerEvent& finger);
+    void RecordWindow(const SDL_WindowEvent& window);
     void ReleaseEverything();
 };
 

@@ -76,6 +76,16 @@ void CSDL::RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Re
     ExitOnFailure(TryRenderCopy(renderer, texture, srcrect, dstrect));
 }
 
+void CSDL::GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h) {
+    ExitOnFailure(TryGetRendererOutputSize(renderer, w, h));
+}
+
+void CSDL::SetWindowFullscreen(SDL_Window* window, Uint32 flags) {
+    ExitOnFailure(TrySetWindowFullscreen(window, flags));
+}
+
+int CSDL::WaitEventTimeout(SDL_Event* event, int timeout) { return SDL_WaitEventTimeout(event, timeout); }
+
 Outcome CSDL::TryInit(Uint32 flags) {
     if (SDL_Init(flags) != 0) return Failed("CSDL::Init");
     if ((flags & SDL_INIT_VIDEO) != 0 && FellBackOnHiddenVideo()) {
@@ -116,6 +126,14 @@ Outcome CSDL::TryUpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const
 Outcome CSDL::TryRenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
                             const SDL_Rect* dstrect) {
     return SDL_RenderCopy(renderer, texture, srcrect, dstrect) != 0 ? Failed("CSDL::RenderCopy") : Outcome{};
+}
+
+Outcome CSDL::TryGetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h) {
+    return SDL_GetRendererOutputSize(renderer, w, h) != 0 ? Failed("CSDL::GetRendererOutputSize") : Outcome{};
+}
+
+Outcome CSDL::TrySetWindowFullscreen(SDL_Window* window, Uint32 flags) {
+    return SDL_SetWindowFullscreen(window, flags) != 0 ? Failed("CSDL::SetWindowFullscreen") : Outcome{};
 }
 
 Outcome CSDL::Failed(const char* tag) { return {std::string("Error in ") + tag + " : " + SDL_GetError()}; }

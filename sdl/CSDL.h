@@ -39,6 +39,12 @@ public:
     void UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
     void DestroyTexture(SDL_Texture* texture);
     void RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect, const SDL_Rect* dstrect);
+    void GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h);
+    void SetWindowFullscreen(SDL_Window* window, Uint32 flags);
+    // As SDL_WaitEventTimeout: 1 when an event came within timeout
+    // milliseconds (taken into event, or left queued when event is null), 0
+    // when none did or waiting failed; a caller looks at the queue either way.
+    int WaitEventTimeout(SDL_Event* event, int timeout);
 
     // The value forms of Init and of the checked calls above.
     Outcome TryInit(Uint32 flags);
@@ -50,6 +56,8 @@ public:
     Outcome TryUpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
     Outcome TryRenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
                           const SDL_Rect* dstrect);
+    Outcome TryGetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h);
+    Outcome TrySetWindowFullscreen(SDL_Window* window, Uint32 flags);
 
 private:
     // "Error in <tag> : <SDL_GetError()>", the failure of the call named by tag.

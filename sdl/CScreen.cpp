@@ -27,23 +27,67 @@ CScreen::~CScreen() {
 
 void CScreen::Init(const char* title, int w, int h) { ExitOnFailure(TryInit(title, w, h)); }
 
+void CScreen::Init(const char* title, int w, int h, const WindowMode& mode) {
+    ExitOnFailure(TryInit(title, w, h, mode));
+}
+
+bool CScreen::FitToWindow() {
+    bool resized = false;
+    ExitOnFailure(TryFitToWindow(resized));
+    return resized;
+}
+
+void CScreen::SetFullscreen(bool on) { ExitOnFailure(TrySetFullscreen(on)); }
+
 void CScreen::CreateFrameBuffer() { ExitOnFailure(TryCreateFrameBuffer()); }
 
 void CScreen::Clear(CColor color) { ExitOnFailure(TryClear(color)); }
 
 void CScreen::Present() { ExitOnFailure(TryPresent()); }
 
-// Once SDL_Init has been called, SDL_Quit is due, even after a failure.
-Outcome CScreen::TryInit(const char* title, int w, int h) {
+Outcome CScreen::TryInit(const char* title, int w, int h) { return TryInit(title, w, h, WindowMode{}); }
+
+// Once SDL_Init has been called, SDL_Quit is due, even after a failure. A
+// fixed window's frame is the size asked, and its output is not asked for.
+Outcome CScreen::TryInit(const char* title, int w, int h, const WindowMode& mode) {
     open = true;
     Outcome started = SDL.TryInit(SDL_INIT_TIMER | SDL_INIT_VIDEO);
     if (!started) return started;
     width = w;
     height = h;
-    Outcome opened = SDL.TryCreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
-                                         SDL_WINDOW_SHOWN, window);
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (mode.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (mode.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (mode.highDensity) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    fullscreen = mode.fullscreen;
+    Outcome opened = SDL.TryCreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags, window);
     if (!opened) return opened;
-    return SDL.TryCreateRenderer(window, -1, SDL_RENDERER_ACCELERATED, renderer);
+    Outcome rendered = SDL.TryCreateRenderer(window, -1, SDL_RENDERER_ACCELERATED, renderer);
+    if (!rendered || flags == SDL_WINDOW_SHOWN) return rendered;
+    return SDL.TryGetRendererOutputSize(renderer, &width, &height);
+}
+
+Outcome CScreen::TryFitToWindow(bool& resized) {
+    resized = false;
+    int w = 0;
+    int h = 0;
+    Outcome measured = SDL.TryGetRendererOutputSize(renderer, &w, &h);
+    if (!measured || (w == width && h == height)) return measured;
+    resized = true;
+    width = w;
+    height = h;
+    if (!pixels) return {};
+    delete[] pixels;
+    pixels = nullptr;
+    SDL.DestroyTexture(texture);
+    texture = nullptr;
+    return TryCreateFrameBuffer();
+}
+
+Outcome CScreen::TrySetFullscreen(bool on) {
+    Outcome set = SDL.TrySetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (set) fullscreen = on;
+    return set;
 }
 
 Outcome CScreen::TryCreateFrameBuffer() {

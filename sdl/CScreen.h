@@ -8,6 +8,19 @@
 
 namespace earth {
 
+// How a window opens, for Init with a mode. The default is Init's window of
+// a fixed size, its frame as many pixels as the window is in the system's
+// units.
+struct WindowMode {
+    // The user may change the window's size; FitToWindow follows it.
+    bool resizable = false;
+    // The window opens over the whole screen, at the desktop's mode.
+    bool fullscreen = false;
+    // The window is drawn at the display's density: on a display of two
+    // pixels a unit, a window of w x h units has a frame of 2w x 2h pixels.
+    bool highDensity = false;
+};
+
 // The one window, its renderer, a frame texture and a software pixel buffer of
 // the same size. Users draw straight into pixels; Present shows it.
 //
@@ -41,6 +54,19 @@ public:
 
     // Starts SDL and opens a shown, fixed-size window with an accelerated renderer.
     void Init(const char* title, int w, int h);
+    // The same with a window of w x h units in the mode given; width and
+    // height are the renderer's output size in pixels, the frame's size.
+    void Init(const char* title, int w, int h, const WindowMode& mode);
+    // Follows the window's size: when the renderer's output is no longer
+    // width x height pixels, takes its size and, if the screen has a frame
+    // buffer, makes the texture and the zeroed buffer again at that size.
+    // True when the size changed.
+    bool FitToWindow();
+    // Puts the window over the whole screen at the desktop's mode, or back
+    // into its own size; FitToWindow then takes the new size.
+    void SetFullscreen(bool on);
+    // Whether the window is full screen, as opened or last set.
+    bool Fullscreen() const { return fullscreen; }
     // Creates the ARGB8888 frame texture and the zeroed pixel buffer.
     void CreateFrameBuffer();
     // Fills the pixel buffer with color or, without one, clears the renderer's target.
@@ -50,10 +76,13 @@ public:
     // Releases the buffer, texture, renderer and window, then quits SDL.
     void Close();
 
-    // The value forms of Init, CreateFrameBuffer, Clear and Present. A pixel
-    // buffer that cannot be allocated throws std::bad_alloc, in both forms of
-    // CreateFrameBuffer.
+    // The value forms of Init, FitToWindow, SetFullscreen, CreateFrameBuffer,
+    // Clear and Present. A pixel buffer that cannot be allocated throws
+    // std::bad_alloc, in both forms of CreateFrameBuffer.
     Outcome TryInit(const char* title, int w, int h);
+    Outcome TryInit(const char* title, int w, int h, const WindowMode& mode);
+    Outcome TryFitToWindow(bool& resized);
+    Outcome TrySetFullscreen(bool on);
     Outcome TryCreateFrameBuffer();
     Outcome TryClear(CColor color);
     Outcome TryPresent();
@@ -75,6 +104,7 @@ public:
 
 private:
     bool open = false;  // from Init, which starts SDL, until Close
+    bool fullscreen = false;
 };
 
 // The program's one screen.

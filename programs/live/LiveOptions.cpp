@@ -10,10 +10,13 @@ using namespace earth;
 namespace earth::live {
 
 const char kLiveUsage[] =
-    "usage: earth-live --output FILE [OPTION]...\n"
-    "Draws the Earth as the sun lights it at a moment, seen from above a point.\n"
+    "usage: earth-live [--output FILE] [OPTION]...\n"
+    "Shows the Earth as the sun lights it at a moment, seen from above a point,\n"
+    "in a window (drag to turn it, wheel or +/- to zoom, space, [ ], Home, f, Escape)\n"
+    "or in a file.\n"
     "  --output FILE          write the frame to FILE (.tga or .png) and exit\n"
     "  --every DURATION       write it again every DURATION (30s, 10m, 1h) until stopped\n"
+    "  --fullscreen           start the window full screen\n"
     "  --map FILE             the day map: TGA, PNG or JPEG (default: the bundled map)\n"
     "  --night FILE|none      the night map (default: the bundled city lights);\n"
     "                         none: the day map dimmed\n"
@@ -91,7 +94,7 @@ int DaysInMonth(int year, int month) {
 enum class OptionKind { unknown, flag, valued };
 
 OptionKind KindOf(const std::string& name) {
-    static const char* const flags[] = {"no-shading", "help", "version"};
+    static const char* const flags[] = {"no-shading", "fullscreen", "help", "version"};
     static const char* const valued[] = {"output", "every",  "map",        "night", "time", "center",
                                          "radius", "size",   "markers",    "background", "speed", "spin"};
     for (const char* flag : flags)
@@ -171,6 +174,8 @@ OptionResult SetLiveOption(LiveOptions& o, const std::string& name, const std::s
         if (!ParseNumber(value, o.spin) || std::fabs(o.spin) > 1e6) return Bad(name, value);
     } else if (name == "no-shading") {
         o.shading = false;
+    } else if (name == "fullscreen") {
+        o.fullscreen = true;
     } else if (name == "help") {
         o.help = true;
     } else if (name == "version") {
@@ -222,7 +227,9 @@ ParsedOptions ParseLiveOptions(const std::vector<std::string>& arguments) {
     const LiveOptions& o = parsed.options;
     if (o.help || o.version) return parsed;
     if (o.output.empty()) {
-        parsed.usageError = "--output FILE is needed";
+        if (o.everySeconds > 0) parsed.usageError = "--every needs --output FILE";
+    } else if (o.fullscreen) {
+        parsed.usageError = "--fullscreen is for the window, not --output";
     } else if (PictureKindOf(o.output) == PictureKind::none) {
         parsed.usageError = "--output must name a .tga or .png file";
     }

@@ -8,7 +8,7 @@ namespace earth::live {
 
 // What earth-live is asked to draw, from its command line (or a page's query).
 struct LiveOptions {
-    std::string output;          // empty: no file
+    std::string output;          // empty: the window
     double everySeconds = 0;     // 0: one frame
     std::string map;             // empty: the bundled day map
     std::string night;           // empty: the bundled night map
@@ -25,6 +25,7 @@ struct LiveOptions {
     bool transparent = false;    // the background off the globe
     double speed = 1;            // seconds of the clock per real second
     double spin = 0;             // degrees per second the globe turns east
+    bool fullscreen = false;     // the window starts full screen
     bool help = false;
     bool version = false;
 };

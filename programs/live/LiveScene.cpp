@@ -36,12 +36,12 @@ std::string LiveScene::Load(const LiveOptions& given, const std::string& bundled
     return failure;
 }
 
-std::string LiveScene::Fit(int width, int height, double radius) {
+std::string LiveScene::Fit(int width, int height, double radius, double centerLatitude) {
     const earth::ViewGeometry& now = view.Geometry();
     if (view.Pixels() && now.width == width && now.height == height && now.radius == radius &&
-        now.centerLatitude == options.centerLatitude)
+        now.centerLatitude == centerLatitude)
         return "";
-    const earth::ViewGeometry geometry{width, height, radius, options.centerLatitude};
+    const earth::ViewGeometry geometry{width, height, radius, centerLatitude};
     view = earth::GlobeView();
     earth::GlobeViewBuild build = earth::BuildGlobeView(geometry);
     if (!build) return build.error;

@@ -19,10 +19,10 @@ public:
     // Reads the maps (the bundled ones where the options name none) and the
     // markers. Returns the failure line, empty on success.
     std::string Load(const LiveOptions& options, const std::string& bundledDay, const std::string& bundledNight);
-    // The view for an output of width x height with the options' radius and
-    // centre latitude, built again only when one of them changed. Returns the
-    // failure line, empty on success.
-    std::string Fit(int width, int height, double radius);
+    // The view for an output of width x height with a globe of radius
+    // pixels seen from above centerLatitude, built again only when one of
+    // them changed. Returns the failure line, empty on success.
+    std::string Fit(int width, int height, double radius, double centerLatitude);
     // Draws the frame at the UTC instant (seconds since the epoch) with the
     // centre at centerLongitude into picture, the fitted size's pixels.
     void Draw(double unixSeconds, double centerLongitude, CColor* picture) const;

@@ -93,7 +93,7 @@ const std::string kOut = "--output=DIR/out.png";
 INSTANTIATE_TEST_SUITE_P(
     Table, EarthLiveRefuses,
     ::testing::Values(
-        Refusal{"no_output", {}, "--output FILE is needed", 2},
+        Refusal{"every_without_output", {"--every", "1m"}, "--every needs --output FILE", 2},
         Refusal{"unknown", {kOut, "--zoom", "2"}, "unknown option --zoom", 2},
         Refusal{"bad_radius", {kOut, "--radius", "big"}, "bad value for --radius: \"big\"", 2},
         Refusal{"bad_size", {kOut, "--size", "10x"}, "bad value for --size: \"10x\"", 2},

@@ -57,6 +57,17 @@ TEST(LiveOptions, TakesEveryOptionInBothForms) {
     EXPECT_EQ(o.spin, -15);
 }
 
+TEST(LiveOptions, WithoutAnOutputAskForTheWindow) {
+    ParsedOptions parsed = live::ParseLiveOptions({"--fullscreen", "--size", "800x600", "--spin", "5"});
+    ASSERT_EQ(parsed.usageError, "");
+    ASSERT_EQ(parsed.failure, "");
+    EXPECT_EQ(parsed.options.output, "");
+    EXPECT_TRUE(parsed.options.fullscreen);
+    EXPECT_EQ(parsed.options.width, 800);
+    EXPECT_FALSE(live::ParseLiveOptions({}).options.fullscreen);
+    EXPECT_EQ(live::ParseLiveOptions({}).usageError, "");
+}
+
 struct Bad {
     const char* name;
     std::vector<std::string> arguments;
@@ -78,7 +89,8 @@ const std::string kOut = "--output=out.tga";
 INSTANTIATE_TEST_SUITE_P(
     Table, LiveOptionsRefused,
     ::testing::Values(
-        Bad{"no_output", {}, "--output FILE is needed", ""},
+        Bad{"every_without_output", {"--every", "10s"}, "--every needs --output FILE", ""},
+        Bad{"fullscreen_file", {kOut, "--fullscreen"}, "--fullscreen is for the window, not --output", ""},
         Bad{"output_suffix", {"--output", "frame.jpg"}, "--output must name a .tga or .png file", ""},
         Bad{"unknown", {kOut, "--verbose"}, "unknown option --verbose", ""},
         Bad{"stray", {kOut, "map.tga"}, "unexpected argument \"map.tga\"", ""},

@@ -333,6 +333,134 @@ INSTANTIATE_TEST_SUITE_P(
                       WheelCase{"ForgottenAFrameLater", {Wheel(4, 4), kFrame}, 0, 0}),
     kit::CaseName());
 
+// A button event at (x, y).
+Step ButtonAt(Uint32 type, int x, int y) {
+    Step event = ButtonEvent(type, SDL_BUTTON_LEFT);
+    event->button.x = x;
+    event->button.y = y;
+    return event;
+}
+
+TEST_F(InputFrames, ButtonsKeepWhereTheyWentDownAndUpUntilTheNextTime) {
+    Run({ButtonAt(SDL_MOUSEBUTTONDOWN, 10, 20), Move(3, 4), ButtonAt(SDL_MOUSEBUTTONUP, 13, 24), kFrame, kFrame,
+         ButtonAt(SDL_MOUSEBUTTONDOWN, 50, 60)});
+    const MouseButtonState& left = input.mouseButtons[SDL_BUTTON_LEFT];
+    EXPECT_EQ((std::vector<int>{left.pressX, left.pressY, left.releaseX, left.releaseY}),
+              (std::vector<int>{50, 60, 13, 24}));
+}
+
+Step FingerEvent(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.fingerId = id;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
+Step FingerDown(SDL_FingerID id, float x = 0.25f, float y = 0.5f) { return FingerEvent(SDL_FINGERDOWN, id, x, y); }
+Step FingerMove(SDL_FingerID id, float x, float y) { return FingerEvent(SDL_FINGERMOTION, id, x, y); }
+Step FingerUp(SDL_FingerID id, float x = 0.75f, float y = 0.125f) { return FingerEvent(SDL_FINGERUP, id, x, y); }
+
+// One element of fingers after the steps.
+struct Finger {
+    SDL_FingerID id;
+    Flags flags;
+    float x;
+    float y;
+};
+
+struct FingerCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Finger> fingers;  // the first elements; the rest untouched
+};
+
+void PrintTo(const FingerCase& tested, std::ostream* out) { *out << tested.name; }
+
+class InputFingers : public InputFrames, public ::testing::WithParamInterface<FingerCase> {};
+
+TEST_P(InputFingers, RecordEachFingerInItsElement) {
+    const FingerCase& tested = GetParam();
+    Run(tested.steps);
+    for (size_t k = 0; k < static_cast<size_t>(CInput::kFingerCount); ++k) {
+        const FingerState& finger = input.fingers[k];
+        if (k >= tested.fingers.size()) {
+            EXPECT_EQ(FlagsOf(finger), kUp) << "element " << k;
+            continue;
+        }
+        const Finger& expected = tested.fingers[k];
+        EXPECT_EQ(FlagsOf(finger), expected.flags) << "element " << k;
+        EXPECT_EQ(finger.id, expected.id) << "element " << k;
+        EXPECT_EQ(finger.x, expected.x) << "element " << k;
+        EXPECT_EQ(finger.y, expected.y) << "element " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputFingers,
+    ::testing::Values(
+        FingerCase{"Lands", {FingerDown(7)}, {{7, {true, true, false}, 0.25f, 0.5f}}},
+        FingerCase{"Moves", {FingerDown(7), kFrame, FingerMove(7, 0.5f, 0.625f)},
+                   {{7, {true, false, false}, 0.5f, 0.625f}}},
+        FingerCase{"LiftsWhereItLastWas", {FingerDown(7), kFrame, FingerUp(7)}, {{7, {false, false, true}, 0.75f, 0.125f}}},
+        FingerCase{"TapInOneFrame", {FingerDown(7), FingerUp(7)}, {{7, {false, true, true}, 0.75f, 0.125f}}},
+        FingerCase{"TwoFingersTwoElements", {FingerDown(7), FingerDown(9, 0.5f, 0.5f), FingerMove(7, 0.0f, 1.0f)},
+                   {{7, {true, true, false}, 0.0f, 1.0f}, {9, {true, true, false}, 0.5f, 0.5f}}},
+        FingerCase{"AFreedElementIsTakenAgain", {FingerDown(7), FingerDown(9), kFrame, FingerUp(7), kFrame, FingerDown(4)},
+                   {{4, {true, true, false}, 0.25f, 0.5f}, {9, {true, false, false}, 0.25f, 0.5f}}},
+        FingerCase{"ALiftInThisFrameIsKeptWhileAnElementIsUntouched",
+                   {FingerDown(7), kFrame, FingerUp(7), FingerDown(4)},
+                   {{7, {false, false, true}, 0.75f, 0.125f}, {4, {true, true, false}, 0.25f, 0.5f}}},
+        FingerCase{"UnknownFingersChangeNothing", {FingerMove(3, 0.5f, 0.5f), FingerUp(3)}, {}},
+        FingerCase{"FocusLossLiftsThem", {FingerDown(7), kFrame, kFocusLost}, {{7, {false, false, true}, 0.25f, 0.5f}}},
+        FingerCase{"BeyondTheCountAreNotRecorded",
+                   {FingerDown(1), FingerDown(2), FingerDown(3), FingerDown(4), FingerDown(5), FingerDown(6),
+                    FingerMove(6, 0.5f, 0.5f)},
+                   {{1, {true, true, false}, 0.25f, 0.5f},
+                    {2, {true, true, false}, 0.25f, 0.5f},
+                    {3, {true, true, false}, 0.25f, 0.5f},
+                    {4, {true, true, false}, 0.25f, 0.5f},
+                    {5, {true, true, false}, 0.25f, 0.5f}}}),
+    kit::CaseName());
+
+struct WindowCase {
+    const char* name;
+    std::vector<Step> steps;
+    bool resized;
+    bool exposed;
+    bool hidden;
+};
+
+void PrintTo(const WindowCase& tested, std::ostream* out) { *out << tested.name; }
+
+class InputWindow : public InputFrames, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(InputWindow, RecordsWhatTheSystemDidToTheWindow) {
+    const WindowCase& tested = GetParam();
+    Run(tested.steps);
+    EXPECT_EQ(input.windowState.resized, tested.resized);
+    EXPECT_EQ(input.windowState.exposed, tested.exposed);
+    EXPECT_EQ(input.windowState.hidden, tested.hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputWindow,
+    ::testing::Values(
+        WindowCase{"Untouched", {}, false, false, false},
+        WindowCase{"Resized", {Window(SDL_WINDOWEVENT_SIZE_CHANGED)}, true, false, false},
+        WindowCase{"ResizeForgottenAFrameLater", {Window(SDL_WINDOWEVENT_SIZE_CHANGED), kFrame}, false, false, false},
+        WindowCase{"Exposed", {Window(SDL_WINDOWEVENT_EXPOSED)}, false, true, false},
+        WindowCase{"Minimised", {Window(SDL_WINDOWEVENT_MINIMIZED)}, false, false, true},
+        WindowCase{"HiddenStaysHidden", {Window(SDL_WINDOWEVENT_HIDDEN), kFrame, kFrame}, false, false, true},
+        WindowCase{"RestoredIsSeen", {Window(SDL_WINDOWEVENT_MINIMIZED), kFrame, Window(SDL_WINDOWEVENT_RESTORED)},
+                   false, false, false},
+        WindowCase{"ShownIsSeen", {Window(SDL_WINDOWEVENT_HIDDEN), Window(SDL_WINDOWEVENT_SHOWN)}, false, false, false},
+        WindowCase{"ExposedIsSeen", {Window(SDL_WINDOWEVENT_HIDDEN), kFrame, Window(SDL_WINDOWEVENT_EXPOSED)}, false,
+                   true, false},
+        WindowCase{"FocusLossKeepsItSeen", {kFocusLost}, false, false, false}),
+    kit::CaseName());
+
 TEST_F(InputTest, PollEventsTakesTheWholeQueueAndQuitSticks) {
     Push(Pointer(1, 2));
     Push(Quit());

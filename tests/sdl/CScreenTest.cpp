@@ -180,3 +180,63 @@ INSTANTIATE_TEST_SUITE_P(EveryOperation, ScreenDrawing, ::testing::ValuesIn(kDra
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A screen opened in a window mode, its buffer made, closed after the test.
+class ScreenModeTest : public ::testing::Test {
+protected:
+    void TearDown() override { screen.Close(); }
+
+    void Open(const WindowMode& mode) {
+        screen.Init("CScreen mode test", 40, 30, mode);
+        screen.CreateFrameBuffer();
+    }
+
+    CScreen screen;
+};
+
+TEST_F(ScreenModeTest, AResizableWindowIsResizableAndItsFrameIsItsOutput) {
+    Open(WindowMode{true, false, true});
+    Uint32 flags = SDL_GetWindowFlags(screen.window);
+    EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+    EXPECT_TRUE(flags & SDL_WINDOW_ALLOW_HIGHDPI);
+    EXPECT_FALSE(screen.Fullscreen());
+    int w = 0, h = 0;
+    ASSERT_EQ(SDL_GetRendererOutputSize(screen.renderer, &w, &h), 0) << SDL_GetError();
+    EXPECT_EQ((std::vector<int>{screen.width, screen.height}), (std::vector<int>{w, h}));
+}
+
+TEST_F(ScreenModeTest, FitToWindowTakesTheNewSizeWithAZeroedBufferAndTexture) {
+    Open(WindowMode{true, false, false});
+    EXPECT_FALSE(screen.FitToWindow());
+    screen.pixels[0] = CColor(0xFF102030u);
+    SDL_SetWindowSize(screen.window, 64, 24);
+    ASSERT_TRUE(screen.FitToWindow());
+    EXPECT_EQ((std::vector<int>{screen.width, screen.height}), (std::vector<int>{64, 24}));
+    for (int i = 0; i < 64 * 24; ++i) ASSERT_EQ(screen.pixels[i].Word(), 0u) << "pixel " << i;
+    int w = 0, h = 0;
+    ASSERT_EQ(SDL_QueryTexture(screen.texture, nullptr, nullptr, &w, &h), 0) << SDL_GetError();
+    EXPECT_EQ((std::vector<int>{w, h}), (std::vector<int>{64, 24}));
+    EXPECT_FALSE(screen.FitToWindow());
+}
+
+// The offscreen driver keeps a window's size in full screen: the size that
+// follows is the end-to-end tests' business, under a real X server.
+TEST_F(ScreenModeTest, FullScreenIsSetAndCleared) {
+    Open(WindowMode{true, false, false});
+    screen.SetFullscreen(true);
+    EXPECT_TRUE(screen.Fullscreen());
+    EXPECT_EQ(SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    screen.SetFullscreen(false);
+    EXPECT_FALSE(screen.Fullscreen());
+    EXPECT_EQ(SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN, 0u);
+}
+
+TEST_F(ScreenModeTest, AWindowOpenedFullScreenSaysSo) {
+    Open(WindowMode{false, true, false});
+    EXPECT_TRUE(screen.Fullscreen());
+    EXPECT_EQ(SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 // The web tests' kit: a static server on 127.0.0.1, Debian's Chromium
 // headless driven through the DevTools protocol (node's own WebSocket, node
 // 20 with --experimental-websocket), PNG screenshots and TGA files decoded to
-// RGBA, and earth-frame's frames. Nothing here downloads anything.
+// RGBA, and earth-frame's and earth-live's frames. Nothing here downloads anything.
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -116,13 +116,14 @@ export async function LaunchChromium() {
         // Calls listener with every event of the browser and its pages.
         listen(listener) { listeners.push(listener); },
         // A new page of width x height CSS pixels; script, if given, runs in
-        // it before any of the page's own.
-        async open(url, width, height, script = '') {
+        // it before any of the page's own. device may make it a phone's:
+        // { deviceScaleFactor: 3, mobile: true } (a mobile page lays out at
+        // the width its viewport declares, else wider than the screen).
+        async open(url, width, height, script = '', device = { deviceScaleFactor: 1, mobile: false }) {
             const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
             const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
             const page = new Page(this, sessionId);
-            await page.send('Emulation.setDeviceMetricsOverride',
-                { width, height, deviceScaleFactor: 1, mobile: false });
+            await page.send('Emulation.setDeviceMetricsOverride', { width, height, ...device });
             if (script) await page.send('Page.addScriptToEvaluateOnNewDocument', { source: script });
             await page.send('Page.enable');
             await page.send('Page.navigate', { url });
@@ -215,6 +216,19 @@ export function EarthFrame(earthFrame, texture, W, offset) {
     try {
         const out = join(folder, 'frame.tga');
         execFileSync(earthFrame, [texture, String((W - offset) % W), out]);
+        return ReadTga(out);
+    } finally {
+        rmSync(folder, { recursive: true, force: true });
+    }
+}
+
+// earth-live's picture for its options (--size among them), written by
+// --output as a TGA file.
+export function LiveFrame(earthLive, options) {
+    const folder = mkdtempSync(join(tmpdir(), 'earth-live-'));
+    try {
+        const out = join(folder, 'frame.tga');
+        execFileSync(earthLive, ['--output', out, ...options]);
         return ReadTga(out);
     } finally {
         rmSync(folder, { recursive: true, force: true });

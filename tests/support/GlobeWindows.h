@@ -1,7 +1,7 @@
 #pragma once
 
 // For the end-to-end tests of the programs that show the globe: what
-// `earth-frame` renders, the recognition of the globe's frames in a
+// `earth-frame` and `earth-live --output` render, the recognition of the globe's frames in a
 // screenshot, and a wait for a window that reports what it saw on failure.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "globe/Globe.h"
 #include "tests/support/Images.h"
@@ -25,6 +26,18 @@ inline Image EarthFrameOf(const std::string& earthFrame, const std::string& dire
     std::string framePath = directory + "/frame-" + std::to_string(frame) + ".tga";
     int status = RunToEnd({earthFrame, texturePath, std::to_string(frame), framePath}, directory, env);
     EXPECT_TRUE(ExitedWith(status, 0)) << "earth-frame " << DescribeStatus(status);
+    return LoadTga(framePath);
+}
+
+// The frame that the `earth-live` program earthLive writes with --output
+// and the arguments given, its file kept in directory as name.tga.
+inline Image LiveFrameOf(const std::string& earthLive, const std::string& directory, const std::string& name,
+                         const std::vector<std::string>& arguments) {
+    std::string framePath = directory + "/" + name + ".tga";
+    std::vector<std::string> command = {earthLive, "--output", framePath};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    int status = RunToEnd(command, directory);
+    EXPECT_TRUE(ExitedWith(status, 0)) << "earth-live --output " << DescribeStatus(status);
     return LoadTga(framePath);
 }
 

@@ -91,13 +91,67 @@ void XServer::Connect() {
 EnvChanges XServer::ProgramEnv() const { return {{"DISPLAY", displayName}, {"SDL_VIDEODRIVER", std::nullopt}}; }
 
 int XServer::WindowsCreated() {
+    TakeEvents();
+    return created;
+}
+
+// A _NET_WM_STATE message: data.l[0] removes (0), adds (1) or toggles (2)
+// the states l[1] and l[2].
+void XServer::TakeEvents() {
     XSync(display, False);
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
     while (XPending(display)) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == CreateNotify) ++created;
+        if (event.type == MapNotify) FullScreenIfAsked(event.xmap.window);
+        if (event.type != ClientMessage || event.xclient.message_type != state) continue;
+        const long* data = event.xclient.data.l;
+        if (static_cast<Atom>(data[1]) != fullScreen && static_cast<Atom>(data[2]) != fullScreen) continue;
+        bool on = data[0] == 1 || (data[0] == 2 && !beforeFullScreen.count(event.xclient.window));
+        SetFullScreen(event.xclient.window, on);
     }
-    return created;
+}
+
+void XServer::FullScreenIfAsked(Window window) {
+    Atom type;
+    int format;
+    unsigned long count;
+    unsigned long remaining;
+    unsigned char* data = nullptr;
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    int result = XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
+                                    &remaining, &data);
+    bool asked = false;
+    if (result == Success && data && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long k = 0; k < count; ++k) asked = asked || atoms[k] == fullScreen;
+    }
+    if (data) XFree(data);
+    if (asked && !beforeFullScreen.count(window)) SetFullScreen(window, true);
+}
+
+void XServer::SetFullScreen(Window window, bool on) {
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    if (on && !beforeFullScreen.count(window)) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes)) return;
+        beforeFullScreen[window] = {attributes.x, attributes.y, attributes.width, attributes.height};
+        auto [width, height] = ScreenSize();
+        XMoveResizeWindow(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&fullScreen), 1);
+    } else if (!on && beforeFullScreen.count(window)) {
+        const std::vector<int> before = beforeFullScreen[window];
+        beforeFullScreen.erase(window);
+        XMoveResizeWindow(display, window, before[0], before[1], static_cast<unsigned>(before[2]),
+                          static_cast<unsigned>(before[3]));
+        XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+    }
+    XSync(display, False);
 }
 
 std::string XServer::NameOf(Window window, Atom property) {
@@ -134,6 +188,7 @@ void XServer::CollectWindows(Window parent, const std::string& title, std::vecto
 }
 
 std::vector<Window> XServer::FindWindows(const std::string& title) {
+    TakeEvents();
     std::vector<Window> found;
     CollectWindows(DefaultRootWindow(display), title, found);
     return found;
@@ -143,6 +198,15 @@ std::pair<int, int> XServer::WindowSize(Window window) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return {0, 0};
     return {attributes.width, attributes.height};
+}
+
+std::pair<int, int> XServer::ScreenSize() {
+    return {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+}
+
+void XServer::ResizeWindow(Window window, int width, int height) {
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
 }
 
 Image XServer::Screenshot(Window window) {
@@ -197,6 +261,15 @@ void XServer::PressButton(unsigned button) {
 
 void XServer::ReleaseButton(unsigned button) {
     XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XSync(display, False);
+}
+
+void XServer::TurnWheel(int notches) {
+    const unsigned button = notches > 0 ? 4 : 5;
+    for (int k = 0; k < (notches > 0 ? notches : -notches); ++k) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+    }
     XSync(display, False);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +28,14 @@ using Window = unsigned long;
 // never share a screen, and one client connection to it. From the start, the
 // connection watches the root window for the creation of top-level windows.
 // The server dies with this process.
+//
+// There is no window manager, but the connection stands in for one in the
+// one thing that needs it: full screen. A top-level window mapped with
+// _NET_WM_STATE_FULLSCREEN in its _NET_WM_STATE, or asking for it with a
+// _NET_WM_STATE message to the root (EWMH), is moved over the whole screen
+// and given that state; asked to leave it, it gets its size and place back
+// and loses the state. Requests are served whenever the server is asked for
+// windows (WindowsCreated, FindWindows, and so WaitForPicture).
 class XServer {
 public:
     explicit XServer(const std::string& screen = "1280x1024x24");
@@ -47,6 +56,11 @@ public:
     std::vector<Window> FindWindows(const std::string& title);
     // The window's size from XGetWindowAttributes.
     std::pair<int, int> WindowSize(Window window);
+    // The screen's size in pixels.
+    std::pair<int, int> ScreenSize();
+    // Resizes the window as a window manager or the user's drag would
+    // (XResizeWindow); the request has reached the server when it returns.
+    void ResizeWindow(Window window, int width, int height);
     // The window's content read with XGetImage, alpha 255; an empty image if
     // the window has gone.
     Image Screenshot(Window window);
@@ -63,6 +77,9 @@ public:
     // Presses or releases mouse button 1 (left), 2, 3...
     void PressButton(unsigned button);
     void ReleaseButton(unsigned button);
+    // Turns the wheel by notches, away from the user when positive (X's
+    // buttons 4 and 5, each notch a press and a release).
+    void TurnWheel(int notches);
     void PressKey(const std::string& keysym);
     void ReleaseKey(const std::string& keysym);
     // Presses and releases the key in one request to the server.
@@ -74,11 +91,18 @@ private:
     std::string NameOf(Window window, unsigned long property);
     void CollectWindows(Window parent, const std::string& title, std::vector<Window>& found);
     unsigned KeycodeOf(const std::string& keysym);
+    // Takes the events the connection watches: counts the creations, serves
+    // the full-screen requests.
+    void TakeEvents();
+    void FullScreenIfAsked(Window window);
+    void SetFullScreen(Window window, bool on);
 
     pid_t pid = -1;
     std::string displayName;
     _XDisplay* display = nullptr;
     int created = 0;
+    // The place and size each full-screen window had before: x, y, width, height.
+    std::map<Window, std::vector<int>> beforeFullScreen;
 };
 
 // Tells which of the pictures it knows a screenshot is (an index of the
