@@ -3,6 +3,8 @@
 #     machine's own files (run as `node --no-experimental-fetch
 #     earth-frame.js ...`), checked
 #     against this machine's build by cmake/ForeignChecks.cmake;
+#   - earth-live as the page earth-live.html (web/live.html.in), the globe
+#     filling the page or the box an embedding page gives it;
 #   - earth, turn, tga-view and shapes as pages (earth.html, ...), each with
 #     its .js and .wasm, the files it reads packed into the .wasm (below). The
 #     page (web/page.html.in) shows the canvas and, when the program ends with
@@ -56,6 +58,20 @@ foreach(program ${EARTH_WEB_PAGES})
   configure_file(${PROJECT_SOURCE_DIR}/web/page.html.in ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${program}.html @ONLY)
 endforeach()
 
+# earth-live.html: earth-live again, for the page (earth-live-page.js and
+# .wasm; the earth-live above is the node program), with the day and night
+# maps packed where it looks for them, the current folder. The page
+# (web/live.html.in) gives it the query's options and its whole box.
+add_executable(earth-live-page ${PROJECT_SOURCE_DIR}/programs/earth-live.cpp)
+target_link_libraries(earth-live-page PRIVATE live_window program_run earth_warnings)
+target_compile_definitions(earth-live-page PRIVATE EARTH_VERSION="${PROJECT_VERSION}")
+set(live_maps ${PROJECT_SOURCE_DIR}/data/earth-day.jpg ${PROJECT_SOURCE_DIR}/data/earth-night.jpg)
+target_link_options(earth-live-page PRIVATE -sENVIRONMENT=web
+  "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/earth-day.jpg@/earth-day.jpg"
+  "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/earth-night.jpg@/earth-night.jpg")
+set_property(TARGET earth-live-page APPEND PROPERTY LINK_DEPENDS ${live_maps})
+configure_file(${PROJECT_SOURCE_DIR}/web/live.html.in ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/earth-live.html COPYONLY)
+
 if(EARTH_INSTALL)
   # The install takes the pages the web build preset builds; `all` would also
   # build the programs that have no page.
@@ -67,6 +83,11 @@ if(EARTH_INSTALL)
       ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${program}.wasm
       DESTINATION . COMPONENT Site)
   endforeach()
+  install(FILES
+    ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/earth-live.html
+    ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/earth-live-page.js
+    ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/earth-live-page.wasm
+    DESTINATION . COMPONENT Site)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME earth)
   set(CPACK_PACKAGE_VENDOR earth)
@@ -79,8 +100,8 @@ if(EARTH_INSTALL)
   include(CPack)
 endif()
 
-# The pages in Chromium headless against this machine's earth-frame
-# (tests/web/pages.mjs): from the build's bin/ served as a sub-folder, from
+# The pages in Chromium headless against this machine's earth-frame and
+# earth-live (tests/web/pages.mjs): from the build's bin/ served as a sub-folder, from
 # it served at the root, and from the ZIP unpacked and served.
 if(NOT EARTH_HOST_BUILD)
   return()
@@ -88,10 +109,11 @@ endif()
 enable_testing()
 find_program(EARTH_NODE node REQUIRED)
 set(page_checks ${EARTH_NODE} --experimental-websocket ${PROJECT_SOURCE_DIR}/tests/web/pages.mjs)
-set(page_environment EARTH_FRAME=${EARTH_HOST_BUILD}/bin/earth-frame EARTH_MAP=${map} EARTH_PICTURE=${sprite})
+set(page_environment EARTH_FRAME=${EARTH_HOST_BUILD}/bin/earth-frame EARTH_LIVE=${EARTH_HOST_BUILD}/bin/earth-live
+  EARTH_MAP=${map} EARTH_PICTURE=${sprite})
 file(RELATIVE_PATH bin_folder ${CMAKE_BINARY_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 
-set(checks earth-frames tga-view-draws page-layout)
+set(checks earth-frames tga-view-draws page-layout live-phone live-embedded)
 if(TARGET turn)
   list(APPEND checks turn-drag shapes-draws)
   add_test(NAME web_missing-map COMMAND ${page_checks} missing-map)
@@ -110,7 +132,7 @@ if(EARTH_INSTALL)
     "${CMAKE_CPACK_COMMAND} -G ZIP && rm -rf '${unpacked}' && mkdir '${unpacked}' && cd '${unpacked}' && \
      '${CMAKE_COMMAND}' -E tar xf '${CMAKE_BINARY_DIR}/${EARTH_WEB_PACKAGE}.zip'")
   set_tests_properties(web_site_package PROPERTIES LABELS web FIXTURES_SETUP site)
-  set(site_checks earth-frames tga-view-draws page-layout)
+  set(site_checks earth-frames tga-view-draws page-layout live-phone)
   if(TARGET turn)
     list(APPEND site_checks shapes-draws)
   endif()

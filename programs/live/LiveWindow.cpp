@@ -8,6 +8,22 @@
 #include "sdl/CSDL.h"
 #include "sdl/CScreen.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+EM_JS(void, ShowView,
+      (int width, int height, double radius, double centerLatitude, double centerLongitude, double frames), {
+          Module['globe'] = {
+              width : width,
+              height : height,
+              radius : radius,
+              centerLatitude : centerLatitude,
+              centerLongitude : centerLongitude,
+              frames : frames
+          };
+      });
+#endif
+
 namespace earth::live {
 namespace {
 
@@ -28,10 +44,16 @@ LiveWindow::LiveWindow(const LiveOptions& options, LiveScene& shown, double star
     // A globe left open all day lets the screen saver and the compositor be.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+#ifndef __EMSCRIPTEN__
     // The frame is made in software: SDL's software renderer shows it with
     // one copy into the window's own surface, which follows the window's
-    // size as SDL knows it, whenever the system applies it.
+    // size as SDL knows it, whenever the system applies it. (In a page the
+    // canvas's WebGL renderer is the one that draws at devicePixelRatio.)
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+#endif
+    // In a page the keys are the globe's only while its canvas has the
+    // focus; elsewhere they are the page's (its scrolling, its fields).
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
     Screen.Init("Earth Live", options.width, options.height, WindowMode{true, options.fullscreen, true});
     Screen.CreateFrameBuffer();
     control.Resize(Screen.width, Screen.height);
@@ -155,7 +177,20 @@ void LiveWindow::Draw() {
     if (!failure.empty()) fail(failure);
     scene.Draw(view.unixSeconds, view.centerLongitude, Screen.pixels);
     Screen.Present();
+    Announce(view);
     control.Drawn();
+}
+
+// In a page, the view just drawn goes to Module.globe (device pixels), where
+// the page tells the globe's disc from the rest of its box and a test reads
+// what is shown; frames counts the frames drawn.
+void LiveWindow::Announce(const LiveView& view) {
+    ++framesDrawn;
+#ifdef __EMSCRIPTEN__
+    ShowView(view.width, view.height, view.radius, view.centerLatitude, view.centerLongitude, (double)framesDrawn);
+#else
+    (void)view;
+#endif
 }
 
 // A frame drawn, or a picture that moves, brings the next frame at the

@@ -48,6 +48,7 @@ private:
     void TakePointer();
     void TakeFingers();
     void Draw();
+    void Announce(const LiveView& view);
     void Pause(double frameStart, bool drew);
 
     LiveScene& scene;
@@ -59,6 +60,7 @@ private:
     bool fingerDown = false;
     long long fingerId = 0;
     bool pinching = false;
+    long long framesDrawn = 0;
 };
 
 }  // namespace earth::live

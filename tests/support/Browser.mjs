@@ -1,7 +1,7 @@
 // The web tests' kit: a static server on 127.0.0.1, Debian's Chromium
 // headless driven through the DevTools protocol (node's own WebSocket, node
 // 20 with --experimental-websocket), PNG screenshots and TGA files decoded to
-// RGBA, and earth-frame's frames. Nothing here downloads anything.
+// RGBA, and earth-frame's and earth-live's frames. Nothing here downloads anything.
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -216,6 +216,19 @@ export function EarthFrame(earthFrame, texture, W, offset) {
     try {
         const out = join(folder, 'frame.tga');
         execFileSync(earthFrame, [texture, String((W - offset) % W), out]);
+        return ReadTga(out);
+    } finally {
+        rmSync(folder, { recursive: true, force: true });
+    }
+}
+
+// earth-live's picture for its options (--size among them), written by
+// --output as a TGA file.
+export function LiveFrame(earthLive, options) {
+    const folder = mkdtempSync(join(tmpdir(), 'earth-live-'));
+    try {
+        const out = join(folder, 'frame.tga');
+        execFileSync(earthLive, ['--output', out, ...options]);
         return ReadTga(out);
     } finally {
         rmSync(folder, { recursive: true, force: true });

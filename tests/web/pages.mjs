@@ -5,6 +5,7 @@
 //   EARTH_FRAME        this machine's earth-frame
 //   EARTH_MAP          the map the pages carry (data/earth.tga)
 //   EARTH_PICTURE      the picture tga-view.html carries (data/sprite.tga)
+//   EARTH_LIVE         this machine's earth-live
 // Cases:
 //   earth-frames  earth.html turns, one column a frame, and shows earth-frame's
 //                 frame for the offset it names, read back in the animation
@@ -26,12 +27,19 @@
 //                 shown whole, scaled down by CSS alone (its pixels are the
 //                 program's: earth.html's frame read back is earth-frame's);
 //                 and on a desktop's (1280 x 900), the canvas centred at one
-//                 canvas pixel a CSS pixel
+//                 canvas pixel a CSS pixel; earth-live.html, the globe alone,
+//                 fills either screen at its device pixels
+//   live-phone    earth-live.html on a phone's screen (390 x 844 at scale 3)
+//                 fills it at device pixels with earth-live --output's frame
+//                 for its query's options, and a finger drag and a pinch turn
+//                 and zoom it, the frame again --output's for the view shown
+//   live-embedded earth-live.html in a page's <iframe>: the wheel zooms the
+//                 globe on it and scrolls the page off it
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { Difference, EarthFrame, LaunchChromium, StartServer } from '../support/Browser.mjs';
+import { Difference, EarthFrame, LaunchChromium, LiveFrame, StartServer } from '../support/Browser.mjs';
 
 const site = process.env.EARTH_SITE;
 const sitePath = process.env.EARTH_SITE_PATH || '/';
@@ -41,6 +49,7 @@ const map = process.env.EARTH_MAP;
 const W = readFileSync(map).readUInt16LE(12);
 const N = readFileSync(map).readUInt16LE(14);
 const picture = process.env.EARTH_PICTURE;
+const earthLive = process.env.EARTH_LIVE;
 
 // Resolves with the offset shown and the canvas's pixels, read together in an
 // animation callback after the program's own has drawn the frame.
@@ -267,10 +276,33 @@ async function ExpectEarthFrames(page, where) {
     }
 }
 
+// earth-live.html is the globe alone, filling the screen at its device
+// pixels: no sideways scrolling, the canvas the screen's size.
+async function LiveLayout(browser, page) {
+    for (const [width, height, device] of [[390, 844, { deviceScaleFactor: 3, mobile: true }],
+        [1280, 900, { deviceScaleFactor: 1, mobile: false }]]) {
+        const opened = await browser.open(`${server.origin}${sitePath}${page}`, width, height, '', device);
+        await opened.waitFor(kStarted);
+        const layout = await opened.evaluate(kLayout);
+        const where = `${page} at ${width} x ${height}, device scale ${device.deviceScaleFactor}`;
+        assert.equal(layout.status, undefined, `${where}: the program ended`);
+        assert.equal(layout.innerWidth, width, `${where}: laid out ${layout.innerWidth} CSS pixels wide`);
+        assert.ok(layout.scrollWidth <= layout.innerWidth,
+            `${where}: ${layout.scrollWidth} CSS pixels wide, it scrolls sideways`);
+        assert.deepEqual([layout.left, layout.shownWidth, layout.shownHeight, layout.width, layout.height],
+            [0, width, height, width * device.deviceScaleFactor, height * device.deviceScaleFactor],
+            `${where}: the canvas does not fill the screen at its device pixels`);
+    }
+}
+
 async function PageLayout(browser) {
     const pages = readdirSync(join(site, sitePath)).filter((name) => name.endsWith('.html')).sort();
     assert.ok(pages.includes('earth.html'), `the site's pages: ${pages}`);
     for (const page of pages) {
+        if (page === 'earth-live.html') {
+            await LiveLayout(browser, page);
+            continue;
+        }
         // (A page's animation callbacks stop once another page opens.)
         const phone = await Layout(browser, page, 390, 844, { deviceScaleFactor: 3, mobile: true });
         if (page === 'earth.html') {
@@ -290,9 +322,116 @@ async function PageLayout(browser) {
     }
 }
 
+// earth-live.html: the options in the query, the whole page as its window.
+const kLiveOptions = { time: '2024-06-20T20:51Z', center: '10,-30', speed: '0', spin: '0' };
+const kLiveQuery = Object.entries(kLiveOptions).map(([name, value]) => `${name}=${value}`).join('&');
+const kGlobe = `document.querySelector('iframe') ? document.querySelector('iframe').contentWindow.Module.globe
+    : Module.globe`;
+
+// The view the page shows once it has drawn and stays still for several
+// animation frames: Module.globe.
+async function SettledView(page, globe = kGlobe) {
+    let last = '';
+    let same = 0;
+    for (let tries = 0; tries < 400 && same < 8; tries++) {
+        const now = await page.evaluate(`new Promise((resolve, reject) => requestAnimationFrame(() => {
+            try {
+                const globe = ${globe};
+                resolve(globe ? JSON.stringify(globe) : '');
+            } catch (error) {
+                reject(error);
+            }
+        }))`);
+        same = now && now === last ? same + 1 : 0;
+        last = now;
+    }
+    if (same < 8) throw new Error(`the view does not settle: ${last}`);
+    return JSON.parse(last);
+}
+
+// earth-live --output's frame for the view shown, at its size.
+function ExpectLiveFrame(shown, view, where) {
+    const options = ['--time', kLiveOptions.time, '--speed', '0', '--spin', '0',
+        '--size', `${view.width}x${view.height}`, '--radius', String(view.radius),
+        '--center', `${view.centerLatitude.toFixed(6)},${view.centerLongitude.toFixed(6)}`];
+    const difference = Difference(shown, LiveFrame(earthLive, options));
+    assert.equal(difference, null, `${where}, earth-live ${options.join(' ')}: ${difference}`);
+}
+
+// A phone's screen, 390 x 844 CSS pixels at 3 device pixels each: the canvas
+// takes all of them, shows earth-live's frame at that size, and a finger
+// drag and a pinch turn and zoom it.
+async function LivePhone(browser) {
+    const width = 390, height = 844, scale = 3;
+    const page = await browser.open(`${server.origin}${sitePath}earth-live.html?${kLiveQuery}`, width, height, '',
+        { deviceScaleFactor: scale, mobile: true });
+    const first = await SettledView(page);
+    assert.deepEqual(await page.evaluate(`(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()`), [width * scale, height * scale]);
+    assert.ok(await page.evaluate(`document.documentElement.scrollWidth <= innerWidth`), 'the page scrolls sideways');
+    assert.deepEqual([first.width, first.height, first.centerLatitude, first.centerLongitude],
+        [width * scale, height * scale, 10, 330]);
+    ExpectLiveFrame(await page.screenshot(0, 0, width, height), first, 'as opened');
+
+    // One finger, 60 CSS pixels to the right in steps, held still before it
+    // lifts so that the globe does not go on turning: the surface follows it
+    // eastwards, the centre goes west (and a little north: the point under
+    // the finger, north of the centre's parallel, stays under it).
+    const y = height / 2;
+    const finger = (x) => [{ x, y, id: 1 }];
+    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: finger(170) });
+    for (let x = 175; x <= 230; x += 5) {
+        await page.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: finger(x) });
+    }
+    await SettledView(page);
+    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const turned = await SettledView(page);
+    const west = ((first.centerLongitude - turned.centerLongitude) % 360 + 360) % 360;
+    assert.ok(west > 5 && west < 60, `the centre went ${west} degrees west`);
+    ExpectLiveFrame(await page.screenshot(0, 0, width, height), turned, 'after the drag');
+
+    // Two fingers 100 CSS pixels apart moving to 200: the globe grows.
+    const fingers = (d) => [{ x: width / 2 - d / 2, y, id: 2 }, { x: width / 2 + d / 2, y, id: 3 }];
+    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(100) });
+    for (let d = 110; d <= 200; d += 10) {
+        await page.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: fingers(d) });
+    }
+    await SettledView(page);
+    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const zoomed = await SettledView(page);
+    assert.ok(zoomed.radius > turned.radius * 1.5, `a pinch from 100 to 200 took the radius from ${turned.radius} to ${zoomed.radius}`);
+    ExpectLiveFrame(await page.screenshot(0, 0, width, height), zoomed, 'after the pinch');
+}
+
+// earth-live.html in a 600 x 400 <iframe> of a taller page: the wheel off the
+// globe scrolls the page, on the globe it zooms and leaves the page where it is.
+async function LiveEmbedded(browser) {
+    // The embedding page is of the same origin (the server's answer for a
+    // page it does not have), so that the test reads the frame's view.
+    const page = await browser.open(`${server.origin}${sitePath}embedding.html`, 800, 600);
+    await page.waitFor(`document.readyState === 'complete'`);
+    await page.evaluate(`new Promise((resolve) => {
+        document.body.style.margin = '0';
+        document.body.innerHTML = '<iframe src="${server.origin}${sitePath}earth-live.html?${kLiveQuery}" ' +
+            'style="display:block;border:0;width:600px;height:400px"></iframe><div style="height:3000px"></div>';
+        document.querySelector('iframe').onload = resolve;
+    })`);
+    const first = await SettledView(page);
+    assert.deepEqual([first.width, first.height], [600, 400]);
+    const wheel = (x, y) => page.send('Input.dispatchMouseEvent', { type: 'mouseWheel', x, y, deltaX: 0, deltaY: 120 });
+    await wheel(300, 200);
+    const zoomed = await SettledView(page);
+    assert.ok(zoomed.radius < first.radius, `the wheel on the globe left the radius ${zoomed.radius}`);
+    assert.equal(await page.evaluate('scrollY'), 0, 'the wheel on the globe scrolled the page');
+    ExpectLiveFrame(await page.screenshot(0, 0, 600, 400), zoomed, 'zoomed in the frame');
+    await wheel(10, 10);
+    await page.waitFor('scrollY > 0', 10000);
+    assert.deepEqual(await SettledView(page), zoomed, 'the wheel off the globe zoomed it');
+}
+
 const cases = {
     'earth-frames': EarthFrames, 'turn-drag': TurnDrag, 'missing-map': MissingMap,
     'tga-view-draws': TgaViewDraws, 'shapes-draws': ShapesDraws, 'page-layout': PageLayout,
+    'live-phone': LivePhone, 'live-embedded': LiveEmbedded,
 };
 const tested = cases[process.argv[2]];
 if (!tested) throw new Error(`no case ${process.argv[2]}; cases: ${Object.keys(cases)}`);
