@@ -84,6 +84,10 @@ void CSDL::SetWindowFullscreen(SDL_Window* window, Uint32 flags) {
     ExitOnFailure(TrySetWindowFullscreen(window, flags));
 }
 
+void CSDL::SetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode mode) {
+    ExitOnFailure(TrySetTextureBlendMode(texture, mode));
+}
+
 void CSDL::RenderSetViewport(SDL_Renderer* renderer, const SDL_Rect* rect) {
     ExitOnFailure(TryRenderSetViewport(renderer, rect));
 }
@@ -142,6 +146,10 @@ Outcome CSDL::TrySetWindowFullscreen(SDL_Window* window, Uint32 flags) {
 
 Outcome CSDL::TryRenderSetViewport(SDL_Renderer* renderer, const SDL_Rect* rect) {
     return SDL_RenderSetViewport(renderer, rect) != 0 ? Failed("CSDL::RenderSetViewport") : Outcome{};
+}
+
+Outcome CSDL::TrySetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode mode) {
+    return SDL_SetTextureBlendMode(texture, mode) != 0 ? Failed("CSDL::SetTextureBlendMode") : Outcome{};
 }
 
 Outcome CSDL::Failed(const char* tag) { return {std::string("Error in ") + tag + " : " + SDL_GetError()}; }

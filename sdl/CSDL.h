@@ -23,8 +23,9 @@ public:
     void Init(Uint32 flags);
     // SDL's functions of the same names. Those that report failure in SDL
     // (CreateWindow, CreateRenderer, SetRenderDrawColor, RenderClear,
-    // CreateTexture, UpdateTexture, RenderCopy) are checked as above; the
-    // others cannot fail and are passed through.
+    // CreateTexture, UpdateTexture, RenderCopy, GetRendererOutputSize,
+    // SetWindowFullscreen, RenderSetViewport, SetTextureBlendMode) are checked
+    // as above; the others cannot fail and are passed through.
     SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
     void DestroyWindow(SDL_Window* window);
     SDL_Renderer* CreateRenderer(SDL_Window* window, int index, Uint32 flags);
@@ -42,6 +43,7 @@ public:
     void GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h);
     void SetWindowFullscreen(SDL_Window* window, Uint32 flags);
     void RenderSetViewport(SDL_Renderer* renderer, const SDL_Rect* rect);
+    void SetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode mode);
     // As SDL_WaitEventTimeout: 1 when an event came within timeout
     // milliseconds (taken into event, or left queued when event is null), 0
     // when none did or waiting failed; a caller looks at the queue either way.
@@ -60,6 +62,7 @@ public:
     Outcome TryGetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h);
     Outcome TrySetWindowFullscreen(SDL_Window* window, Uint32 flags);
     Outcome TryRenderSetViewport(SDL_Renderer* renderer, const SDL_Rect* rect);
+    Outcome TrySetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode mode);
 
 private:
     // "Error in <tag> : <SDL_GetError()>", the failure of the call named by tag.

@@ -60,6 +60,7 @@ Outcome CScreen::TryInit(const char* title, int w, int h, const WindowMode& mode
     if (mode.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (mode.highDensity) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     fullscreen = mode.fullscreen;
+    opaqueFrame = mode.opaqueFrame;
     Outcome opened = SDL.TryCreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags, window);
     if (!opened) return opened;
     Outcome rendered = SDL.TryCreateRenderer(window, -1, SDL_RENDERER_ACCELERATED, renderer);
@@ -101,6 +102,7 @@ Outcome CScreen::TrySetFullscreen(bool on) {
 Outcome CScreen::TryCreateFrameBuffer() {
     Outcome made = SDL.TryCreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height,
                                         texture);
+    if (made && opaqueFrame) made = SDL.TrySetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     if (!made) return made;
     size_t count = PixelCount(width, height);
     pixels = new CColor[count];

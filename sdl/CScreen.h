@@ -19,6 +19,11 @@ struct WindowMode {
     // The window is drawn at the display's density: on a display of two
     // pixels a unit, a window of w x h units has a frame of 2w x 2h pixels.
     bool highDensity = false;
+    // The frame is shown by its colours alone, its alpha ignored: Present
+    // copies it onto the window rather than laying it over what the
+    // renderer holds, the one pass a software renderer can make fast.
+    // Pixels of any alpha show their colour as it is.
+    bool opaqueFrame = false;
 };
 
 // The one window, its renderer, a frame texture and a software pixel buffer of
@@ -107,6 +112,7 @@ public:
 private:
     bool open = false;  // from Init, which starts SDL, until Close
     bool fullscreen = false;
+    bool opaqueFrame = false;
 };
 
 // The program's one screen.

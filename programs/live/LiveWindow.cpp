@@ -50,11 +50,16 @@ LiveWindow::LiveWindow(const LiveOptions& options, LiveScene& shown, double star
     // size as SDL knows it, whenever the system applies it. (In a page the
     // canvas's WebGL renderer is the one that draws at devicePixelRatio.)
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // And that surface is the system's own (on X11 an XShm image), not a
+    // texture of a GL renderer that SDL would otherwise put behind it: a
+    // second upload of every pixel, through a software GL where there is
+    // no GPU.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #endif
     // In a page the keys are the globe's only while its canvas has the
     // focus; elsewhere they are the page's (its scrolling, its fields).
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
-    Screen.Init("Earth Live", options.width, options.height, WindowMode{true, options.fullscreen, true});
+    Screen.Init("Earth Live", options.width, options.height, WindowMode{true, options.fullscreen, true, true});
     Screen.CreateFrameBuffer();
     control.Resize(Screen.width, Screen.height);
 }

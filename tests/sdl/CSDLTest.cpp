@@ -114,7 +114,10 @@ const RealFailure kRealFailures[] = {
                 [] { SDL.UpdateTexture(nullptr, nullptr, kPixels, 8); }},
     RealFailure{"RenderCopyWithoutATexture", "CSDL::RenderCopy", "offscreen",
                 [] { SDL_RenderCopy(OpenRenderer(), nullptr, nullptr, nullptr); },
-                [] { SDL.RenderCopy(OpenRenderer(), nullptr, nullptr, nullptr); }}};
+                [] { SDL.RenderCopy(OpenRenderer(), nullptr, nullptr, nullptr); }},
+    RealFailure{"SetTextureBlendModeWithoutATexture", "CSDL::SetTextureBlendMode", "offscreen",
+                [] { SDL_SetTextureBlendMode(nullptr, SDL_BLENDMODE_NONE); },
+                [] { SDL.SetTextureBlendMode(nullptr, SDL_BLENDMODE_NONE); }}};
 
 INSTANTIATE_TEST_SUITE_P(RealConditions, CSDLFailure, ::testing::ValuesIn(kRealFailures),
                          [](const auto& test) { return std::string(test.param.name); });

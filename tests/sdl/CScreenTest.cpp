@@ -233,6 +233,30 @@ TEST_F(ScreenModeTest, FullScreenIsSetAndCleared) {
     EXPECT_EQ(SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN, 0u);
 }
 
+// A translucent frame presented after a white one shows its colours as they
+// are: the texture is copied, not laid over the target.
+TEST_F(ScreenModeTest, AnOpaqueFrameShowsItsColoursWhateverTheirAlpha) {
+    WindowMode mode;
+    mode.opaqueFrame = true;
+    Open(mode);
+    std::fill_n(screen.pixels, 40 * 30, CColor(255, 255, 255));
+    screen.Present();
+    std::fill_n(screen.pixels, 40 * 30, CColor(0x11, 0x22, 0x33, 0x80));
+    screen.Present();
+    SDL_BlendMode blend;
+    ASSERT_EQ(SDL_GetTextureBlendMode(screen.texture, &blend), 0) << SDL_GetError();
+    EXPECT_EQ(blend, SDL_BLENDMODE_NONE);
+    std::vector<uint32_t> words(40 * 30);
+    ASSERT_EQ(SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, words.data(), 40 * 4), 0)
+        << SDL_GetError();
+    for (size_t i = 0; i < words.size(); ++i) ASSERT_EQ(words[i] & 0xFFFFFFu, 0x112233u) << "pixel " << i;
+    // A new frame buffer at a new size is copied the same way.
+    SDL_SetWindowSize(screen.window, 20, 10);
+    ASSERT_TRUE(screen.FitToWindow());
+    ASSERT_EQ(SDL_GetTextureBlendMode(screen.texture, &blend), 0) << SDL_GetError();
+    EXPECT_EQ(blend, SDL_BLENDMODE_NONE);
+}
+
 TEST_F(ScreenModeTest, AWindowOpenedFullScreenSaysSo) {
     Open(WindowMode{false, true, false});
     EXPECT_TRUE(screen.Fullscreen());
