@@ -54,16 +54,22 @@ void LiveControl::SetRadius(double wanted) {
     zoomed = true;
 }
 
-void LiveControl::Press(double x, double y) {
-    if (pinching) return;
+void LiveControl::DiscPoint(double x, double y, double& X, double& Y) const {
     const double r = RadiusNow();
-    double X = (x + 0.5 - width / 2.0) / r;
-    double Y = -(y + 0.5 - height / 2.0) / r;
+    X = (x + 0.5 - width / 2.0) / r;
+    Y = -(y + 0.5 - height / 2.0) / r;
     const double d = std::sqrt(X * X + Y * Y);
     if (d > kRim) {
         X *= kRim / d;
         Y *= kRim / d;
     }
+}
+
+void LiveControl::Press(double x, double y) {
+    if (pinching) return;
+    double X;
+    double Y;
+    DiscPoint(x, y, X, Y);
     const double Z = std::sqrt(std::max(0.0, 1 - X * X - Y * Y));
     const double cosC = earth::CosDegrees(latitude);
     const double sinC = earth::SinDegrees(latitude);
@@ -84,14 +90,9 @@ void LiveControl::Move(double x, double y) {
 // from the centre to p, X = cos p.lat sin D, so cos p.lat cos D = b below;
 // then (Y, Z) is (sin p.lat, b) turned by the centre's latitude.
 void LiveControl::MoveTo(double x, double y) {
-    const double r = RadiusNow();
-    double X = (x + 0.5 - width / 2.0) / r;
-    double Y = -(y + 0.5 - height / 2.0) / r;
-    const double d = std::sqrt(X * X + Y * Y);
-    if (d > kRim) {
-        X *= kRim / d;
-        Y *= kRim / d;
-    }
+    double X;
+    double Y;
+    DiscPoint(x, y, X, Y);
     const double cosP = earth::CosDegrees(grabLatitude);
     const double a = earth::SinDegrees(grabLatitude);
     X = Clamped(X, -cosP, cosP);

@@ -114,6 +114,9 @@ private:
     };
 
     double RadiusNow() const;
+    // The output position (x, y) on the unit disc of the globe (X right, Y
+    // up, from its centre), a position off the globe taken to its rim.
+    void DiscPoint(double x, double y, double& X, double& Y) const;
     void SetRadius(double radius);
     void MoveTo(double x, double y);
     // How fast the centre's rates (degrees a second) move the disc's centre,

@@ -247,14 +247,7 @@ const kLayout = `new Promise((resolve) => requestAnimationFrame(() => {
 // Opens page on a screen of width x height CSS pixels and device, checks
 // what holds on any screen, and returns its layout.
 async function Layout(browser, page, width, height, device) {
-    const opened = await browser.open(`${server.origin}${sitePath}${page}`, width, height, '', device);
-    await opened.waitFor(kStarted);
-    const layout = await opened.evaluate(kLayout);
-    const where = `${page} at ${width} x ${height}, device scale ${device.deviceScaleFactor}`;
-    assert.equal(layout.status, undefined, `${where}: the program ended`);
-    assert.equal(layout.innerWidth, width, `${where}: laid out ${layout.innerWidth} CSS pixels wide`);
-    assert.ok(layout.scrollWidth <= layout.innerWidth,
-        `${where}: ${layout.scrollWidth} CSS pixels wide, it scrolls sideways`);
+    const { opened, layout, where } = await OpenLaidOut(browser, page, width, height, device);
     // (The document's title becomes the program's window title once it runs.)
     assert.ok(layout.heading, `${where}: no title above the canvas`);
     assert.ok(layout.about, `${where}: no line on what the page shows`);
@@ -276,19 +269,27 @@ async function ExpectEarthFrames(page, where) {
     }
 }
 
+// Opens page on a screen of width x height CSS pixels and device, its
+// program started and running, laid out at the screen's width with no
+// sideways scrolling, and returns its layout.
+async function OpenLaidOut(browser, page, width, height, device) {
+    const opened = await browser.open(`${server.origin}${sitePath}${page}`, width, height, '', device);
+    await opened.waitFor(kStarted);
+    const layout = await opened.evaluate(kLayout);
+    const where = `${page} at ${width} x ${height}, device scale ${device.deviceScaleFactor}`;
+    assert.equal(layout.status, undefined, `${where}: the program ended`);
+    assert.equal(layout.innerWidth, width, `${where}: laid out ${layout.innerWidth} CSS pixels wide`);
+    assert.ok(layout.scrollWidth <= layout.innerWidth,
+        `${where}: ${layout.scrollWidth} CSS pixels wide, it scrolls sideways`);
+    return { opened, layout, where };
+}
+
 // earth-live.html is the globe alone, filling the screen at its device
 // pixels: no sideways scrolling, the canvas the screen's size.
 async function LiveLayout(browser, page) {
     for (const [width, height, device] of [[390, 844, { deviceScaleFactor: 3, mobile: true }],
         [1280, 900, { deviceScaleFactor: 1, mobile: false }]]) {
-        const opened = await browser.open(`${server.origin}${sitePath}${page}`, width, height, '', device);
-        await opened.waitFor(kStarted);
-        const layout = await opened.evaluate(kLayout);
-        const where = `${page} at ${width} x ${height}, device scale ${device.deviceScaleFactor}`;
-        assert.equal(layout.status, undefined, `${where}: the program ended`);
-        assert.equal(layout.innerWidth, width, `${where}: laid out ${layout.innerWidth} CSS pixels wide`);
-        assert.ok(layout.scrollWidth <= layout.innerWidth,
-            `${where}: ${layout.scrollWidth} CSS pixels wide, it scrolls sideways`);
+        const { layout, where } = await OpenLaidOut(browser, page, width, height, device);
         assert.deepEqual([layout.left, layout.shownWidth, layout.shownHeight, layout.width, layout.height],
             [0, width, height, width * device.deviceScaleFactor, height * device.deviceScaleFactor],
             `${where}: the canvas does not fill the screen at its device pixels`);
