@@ -222,7 +222,8 @@ TEST_F(LiveWindowTest, FKeyTogglesFullScreen) {
     ExpectQuitCleanly();
 }
 
-// Opened full screen, the window comes to cover the screen.
+// Opened full screen, the window comes to cover the screen and shows
+// --output's frame at the screen's size.
 TEST_F(LiveWindowTest, StartsFullScreenWhenAsked) {
     live = std::make_unique<Process>(
         With(With(With({kEarthLive}, Fixed()), View(kLatitude, kLongitude)), {"--fullscreen"}), dir.Path(),
@@ -232,8 +233,8 @@ TEST_F(LiveWindowTest, StartsFullScreenWhenAsked) {
     ASSERT_TRUE(shown.index) << "no window titled " << kTitle;
     window = shown.window;
     ExpectScreenSized();
-    x.MovePointer(window, 10, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto [screenWidth, screenHeight] = x.ScreenSize();
+    ExpectFrame(screenWidth, screenHeight, View(kLatitude, kLongitude), "opened full screen");
     x.TapKey("Escape");
     ExpectQuitCleanly();
 }
