@@ -199,8 +199,8 @@ void LiveWindow::Announce(const LiveView& view) {
 }
 
 // A frame drawn, or a picture that moves, brings the next frame at the
-// pace; otherwise the loop sleeps in SDL until an event comes or the light
-// has moved a pixel (at most kLongestWaitSeconds). A hidden window waits for
+// pace; otherwise the loop sleeps until an event comes or the light has
+// moved a pixel (at most kLongestWaitSeconds). A hidden window waits for
 // events alone.
 void LiveWindow::Pause(double frameStart, bool drew) {
 #ifdef __EMSCRIPTEN__
@@ -215,8 +215,25 @@ void LiveWindow::Pause(double frameStart, bool drew) {
     }
     double wait = hidden ? kLongestWaitSeconds : std::min(control.SecondsUntilChange(), kLongestWaitSeconds);
     wait = std::max(wait, paced);
-    if (wait > 0) SDL.WaitEventTimeout(nullptr, (int)std::ceil(wait * 1000));
+    if (wait > 0) WaitForEvent(wait);
 #endif
+}
+
+// SDL's own wait (SDL_WaitEventTimeout) is woken by a message that SDL sends
+// to the window over a second X connection; at the program's end that
+// message can reach the server after the window is gone, and Xlib then ends
+// the program with an X error. So the queue is looked at every
+// kLookSeconds instead: a wake-up or two a hundredth of a second, and an
+// event waits at most that long.
+void LiveWindow::WaitForEvent(double seconds) {
+    const double end = clock.Now() + seconds;
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        const double left = end - clock.Now();
+        if (left <= 0) return;
+        clock.Wait(std::min(left, kLookSeconds));
+    }
 }
 
 }  // namespace earth::live

@@ -41,6 +41,8 @@ public:
     static constexpr double kFrameSeconds = 1.0 / 60;
     // The longest wait for an event when nothing is due.
     static constexpr double kLongestWaitSeconds = 1.0;
+    // How often a wait looks for an event.
+    static constexpr double kLookSeconds = 0.01;
 
 private:
     // False when the user asked to quit.
@@ -50,6 +52,7 @@ private:
     void Draw();
     void Announce(const LiveView& view);
     void Pause(double frameStart, bool drew);
+    void WaitForEvent(double seconds);
 
     LiveScene& scene;
     earth::FrameClock& clock;
