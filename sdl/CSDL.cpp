@@ -92,8 +92,6 @@ void CSDL::RenderSetViewport(SDL_Renderer* renderer, const SDL_Rect* rect) {
     ExitOnFailure(TryRenderSetViewport(renderer, rect));
 }
 
-int CSDL::WaitEventTimeout(SDL_Event* event, int timeout) { return SDL_WaitEventTimeout(event, timeout); }
-
 Outcome CSDL::TryInit(Uint32 flags) {
     if (SDL_Init(flags) != 0) return Failed("CSDL::Init");
     if ((flags & SDL_INIT_VIDEO) != 0 && FellBackOnHiddenVideo()) {

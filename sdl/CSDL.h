@@ -44,10 +44,6 @@ public:
     void SetWindowFullscreen(SDL_Window* window, Uint32 flags);
     void RenderSetViewport(SDL_Renderer* renderer, const SDL_Rect* rect);
     void SetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode mode);
-    // As SDL_WaitEventTimeout: 1 when an event came within timeout
-    // milliseconds (taken into event, or left queued when event is null), 0
-    // when none did or waiting failed; a caller looks at the queue either way.
-    int WaitEventTimeout(SDL_Event* event, int timeout);
 
     // The value forms of Init and of the checked calls above.
     Outcome TryInit(Uint32 flags);

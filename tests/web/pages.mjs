@@ -350,6 +350,19 @@ async function SettledView(page, globe = kGlobe) {
     return JSON.parse(last);
 }
 
+// A touch gesture: the points at(0) land, move through at(1) ... at(steps),
+// and are held still until the view settles before they lift, so that no
+// inertia follows. Returns the view it leaves.
+async function Gesture(page, at, steps) {
+    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0) });
+    for (let step = 1; step <= steps; step++) {
+        await page.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(step) });
+    }
+    await SettledView(page);
+    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    return SettledView(page);
+}
+
 // earth-live --output's frame for the view shown, at its size.
 function ExpectLiveFrame(shown, view, where) {
     const options = ['--time', kLiveOptions.time, '--speed', '0', '--spin', '0',
@@ -378,27 +391,14 @@ async function LivePhone(browser) {
     // eastwards, the centre goes west (and a little north: the point under
     // the finger, north of the centre's parallel, stays under it).
     const y = height / 2;
-    const finger = (x) => [{ x, y, id: 1 }];
-    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: finger(170) });
-    for (let x = 175; x <= 230; x += 5) {
-        await page.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: finger(x) });
-    }
-    await SettledView(page);
-    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    const turned = await SettledView(page);
+    const turned = await Gesture(page, (step) => [{ x: 170 + 5 * step, y, id: 1 }], 12);
     const west = ((first.centerLongitude - turned.centerLongitude) % 360 + 360) % 360;
     assert.ok(west > 5 && west < 60, `the centre went ${west} degrees west`);
     ExpectLiveFrame(await page.screenshot(0, 0, width, height), turned, 'after the drag');
 
     // Two fingers 100 CSS pixels apart moving to 200: the globe grows.
     const fingers = (d) => [{ x: width / 2 - d / 2, y, id: 2 }, { x: width / 2 + d / 2, y, id: 3 }];
-    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(100) });
-    for (let d = 110; d <= 200; d += 10) {
-        await page.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: fingers(d) });
-    }
-    await SettledView(page);
-    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    const zoomed = await SettledView(page);
+    const zoomed = await Gesture(page, (step) => fingers(100 + 10 * step), 10);
     assert.ok(zoomed.radius > turned.radius * 1.5, `a pinch from 100 to 200 took the radius from ${turned.radius} to ${zoomed.radius}`);
     ExpectLiveFrame(await page.screenshot(0, 0, width, height), zoomed, 'after the pinch');
 }
